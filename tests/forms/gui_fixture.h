@@ -1,6 +1,7 @@
 #pragma once
 
 #include "forms/application.h"
+#include "forms/file_chooser.h"
 #include "forms/shell.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +17,9 @@ class StringGrid;
 class QLineEdit;
 
 // Drives real windows offscreen. Error boxes are recorded instead of shown,
-// the browser is replaced, files go to a temporary folder, and a modal dialog
+// the browser and the file dialogs are replaced (a dialog "chooses"
+// openChoice or saveChoice, the overwrite question answers overwriteAnswer),
+// files go to a temporary folder, and a modal dialog
 // that a test did not expect is closed and fails the test instead of
 // blocking it.
 class GuiTest : public ::testing::Test {
@@ -31,13 +34,25 @@ protected:
     // Runs an action as an event, so that an error it throws is reported as the program reports it.
     static void deliver(const std::function<void()>& action);
     static QString cellText(StringGrid* grid, int column, int row);
+    // A file in the test's temporary folder, and what a file holds (empty when it cannot be read).
+    QString path(const QString& name) const { return folder.filePath(name); }
+    static QByteArray contents(const QString& file);
 
     QStringList errors;
     QList<QUrl> openedUrls;
     QTemporaryDir folder;
 
+    QString openChoice;
+    QString saveChoice;
+    bool overwriteAnswer = false;
+    QList<file_chooser::Request> requests;
+    QStringList overwriteQuestions;
+
 private:
     Application::ErrorReporter m_previousReporter;
     shell::UrlOpener m_previousOpener;
+    file_chooser::Chooser m_previousOpen;
+    file_chooser::Chooser m_previousSave;
+    file_chooser::OverwriteQuestion m_previousQuestion;
     QTimer m_modalWatchdog;
 };
