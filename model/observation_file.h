@@ -1,10 +1,10 @@
 #pragma once
 
+#include "model/file_io.h"
 #include "model/table.h"
 #include "model/workbook.h"
 
 #include <cstddef>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,26 +21,6 @@ struct ObservationLine {
     std::string labour;   // L
 
     bool operator==(const ObservationLine&) const = default;
-};
-
-enum class FileAction { Read, Write };
-
-// A failed file operation. what() is the platform's message for the error
-// ("File access denied", "Disk full", "File not found" when reading, "File
-// too large", else "I/O error <errno>"), then a line in Russian naming the
-// file, ended by the explanation, or by plain words for an error whose
-// platform message says little (a folder, a name too long...). The file's
-// name is quoted with its control characters visible and, past 100 bytes,
-// cut in the middle.
-class FileError : public std::runtime_error {
-public:
-    FileError(int error, FileAction action, const std::string& path, const std::string& explanation = {});
-
-    // The errno value the operation failed with.
-    int error() const { return m_error; }
-
-private:
-    int m_error;
 };
 
 // File content as UTF-8: UTF-16 (little or big endian) when it starts with
@@ -86,9 +66,8 @@ inline constexpr std::size_t kMaxObservationFileBytes = std::size_t{16} << 20;
 
 // Reads, decodes and splits a whole file, but no more than
 // kMaxObservationCount + 1 lines: a file of more cannot be loaded anyway.
-// Throws FileError and changes nothing else: at once, without waiting, for
-// anything but a regular file (a folder, a FIFO, a device, a socket); a file
-// of more than kMaxObservationFileBytes fails with EFBIG, "File too large".
+// Throws FileError as ReadRegularFile does, with kMaxObservationFileBytes
+// as the limit, and changes nothing else.
 // Fills report, when given, as ParseObservationText does.
 std::vector<ObservationLine> ReadObservationFile(const std::string& path,
                                                  ObservationFileReport* report = nullptr);
@@ -117,18 +96,9 @@ void LoadObservations(Workbook& book, const std::vector<ObservationLine>& lines)
 // back keeps the cell's own.
 std::string FormatObservationFile(const Table& observations);
 
-// Saves FormatObservationFile(observations) to path atomically: the text is
-// written and synced to a temporary file in the target's folder, which then
-// replaces the target. The target is the file that symbolic links at path
-// lead to, so links stay links (a link leading nowhere: the missing file is
-// created). An existing target keeps its owner and group where the system
-// allows, and its mode. Refused with FileError, before anything changes, when
-// the target is not a regular file, is read-only for the user (as root: has
-// no write permission at all), or has several hard links, which replacing it
-// would split. The temporary file has no name while it is written where the
-// file system allows; one left by a killed save is removed by the next save
-// into that folder. Throws FileError on failure; the temporary file is then
-// removed and an existing target is left as it was.
+// Saves FormatObservationFile(observations) to path as ReplaceFile saves:
+// atomically, through symbolic links, refusing what must not be replaced.
+// Throws FileError on failure.
 void WriteObservationFile(const std::string& path, const Table& observations);
 
 }  // namespace model

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -715,36 +714,6 @@ TEST(ReadObservationStream, ReadsAPipeAsAFile)
     ::close(ends[1]);
     EXPECT_EQ(ReadObservationStream(ends[0], "-"), (Lines{{"1", "2", "3"}, {"4", "5", "6"}}));
     ::close(ends[0]);
-}
-
-TEST(FileError, ShowsThePlatformMessageForTheError)
-{
-    struct Case {
-        int error;
-        FileAction action;
-        std::string text;
-    };
-    const Case cases[] = {
-        {EACCES, FileAction::Read, "File access denied\nНе удалось прочитать файл «x.txt»."},
-        {EPERM, FileAction::Write, "File access denied\nНе удалось записать файл «x.txt»."},
-        {EROFS, FileAction::Write,
-         "File access denied\nНе удалось записать файл «x.txt»: файловая система только для чтения."},
-        {ENOSPC, FileAction::Write, "Disk full\nНе удалось записать файл «x.txt»."},
-        {EDQUOT, FileAction::Write, "Disk full\nНе удалось записать файл «x.txt»."},
-        {ENOENT, FileAction::Read, "File not found\nНе удалось прочитать файл «x.txt»."},
-        {ENOENT, FileAction::Write,
-         "I/O error 2\nНе удалось записать файл «x.txt»: нет папки, в которой он должен быть."},
-        {EIO, FileAction::Read, "I/O error 5\nНе удалось прочитать файл «x.txt»."},
-        {EISDIR, FileAction::Read, "I/O error 21\nНе удалось прочитать файл «x.txt»: это папка, а не файл."},
-        {ENAMETOOLONG, FileAction::Write,
-         "I/O error 36\nНе удалось записать файл «x.txt»: имя файла или папки слишком длинное."},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.error);
-        const FileError error(c.error, c.action, "x.txt");
-        EXPECT_EQ(error.what(), c.text);
-        EXPECT_EQ(error.error(), c.error);
-    }
 }
 
 }  // namespace
