@@ -8,7 +8,7 @@ source scripts/dependencies.sh
 cobb_ensure_packages
 
 build=build/test
-options=()
+options=(-DCOBB_BUILD_BENCHMARKS=ON)
 if [ "${1:-}" = --sanitize ]; then
     build=build/sanitize
     sanitize="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
