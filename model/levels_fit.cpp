@@ -132,6 +132,15 @@ bool AtMinimum(const gsl_multifit_nlinear_workspace* workspace)
     return true;
 }
 
+// The power of two at or below the largest |y|; 1 when every y is 0.
+double CommonScale(const std::vector<double>& y)
+{
+    double largest = 0;
+    for (double value : y)
+        largest = std::max(largest, std::fabs(value));
+    return largest > 0 && std::isfinite(largest) ? std::ldexp(1.0, std::ilogb(largest)) : 1.0;
+}
+
 LevelsFit Failed(LevelsFit fit, Gap gap, std::string failure)
 {
     fit.failure = std::move(failure);
@@ -160,10 +169,22 @@ LevelsFit FitInLevels(const std::vector<double>& y, const std::vector<double>& k
     if (!std::all_of(k.begin(), k.end(), positive) || !std::all_of(l.begin(), l.end(), positive))
         return Failed(fit, Gap::Undetermined, "не определяется: K и L должны быть положительны");
 
-    Data data{y, k, l};
-    const double sst = TotalSquares(y);
-    fit.startRss = Known(SquaredErrors(data, startA, startAlfa));
-    fit.startR2 = fit.startRss.known() ? RSquared(fit.startRss.value, sst) : fit.startRss;
+    // GSL's tests have absolute floors (the gradient's is 1 on half the sum
+    // of squares), so the fit runs on Y, K and L divided by a power of two
+    // near the largest Y: exact divisions that leave A and a as they are
+    // and make the iterations the same at every scale of the data.
+    const double scale = CommonScale(y);
+    const auto scaled = [scale](std::vector<double> values) {
+        for (double& value : values)
+            value /= scale;
+        return values;
+    };
+    const std::vector<double> scaledY = scaled(y), scaledK = scaled(k), scaledL = scaled(l);
+    Data data{scaledY, scaledK, scaledL};
+    const double squaredScale = scale * scale;
+    const double sst = TotalSquares(scaledY);
+    fit.startRss = Known(SquaredErrors(data, startA, startAlfa) * squaredScale);
+    fit.startR2 = fit.startRss.known() ? RSquared(SquaredErrors(data, startA, startAlfa), sst) : fit.startRss;
 
     const QuietErrors quiet;
     gsl_multifit_nlinear_fdf fdf{};
@@ -197,7 +218,7 @@ LevelsFit FitInLevels(const std::vector<double>& y, const std::vector<double>& k
 
     fit.a.value = Known(a);
     fit.A.value = Known(A);
-    fit.rss = Known(rss);
+    fit.rss = Known(rss * squaredScale);
     fit.r2 = RSquared(rss, sst);
 
     double conditionNumber = 0;

@@ -1,6 +1,7 @@
 #include "model/levels_fit.h"
 
 #include "model/diagnostics.h"
+#include "model/number_text.h"
 #include "tests/model/figures.h"
 
 #include <gtest/gtest.h>
@@ -81,6 +82,43 @@ TEST(LevelsFit, AnExactFitConvergesWhereItStarts)
         {"RSS", &fit.rss, 0, 1e-20},
         {"R2", &fit.r2, 1, 1e-15},
     });
+}
+
+// Y, K and L scaled together leave A and a as they are; the sum of squares
+// scales with the square. GSL's absolute floors once stopped the fit early on
+// small numbers (a = 0.476654 instead of 0.494364 at 1e-9, "converged").
+TEST(LevelsFit, GivesTheSameAAtEveryScaleOfTheData)
+{
+    for (const char* name : {"cobb-douglas-1928.txt", "solow-1957.txt"}) {
+        const Workbook book = Example(name);
+        const int n = book.observations.rowCount() - 1;
+        std::vector<double> y, k, l;
+        for (int row = 1; row <= n; ++row) {
+            y.push_back(ParseNumber(book.observations.cell(ObservationColumn::kY, row), ','));
+            k.push_back(ParseNumber(book.observations.cell(ObservationColumn::kK, row), ','));
+            l.push_back(ParseNumber(book.observations.cell(ObservationColumn::kL, row), ','));
+        }
+        const LevelsFit& unscaled = book.diagnostics.value().levels;
+        ASSERT_TRUE(unscaled.converged()) << name;
+        for (const double scale : {1e-9, 1e-6, 1e-3, 1e3, 1e6, 1e9}) {
+            SCOPED_TRACE(std::string(name) + " at " + std::to_string(scale));
+            const auto scaled = [scale](std::vector<double> values) {
+                for (double& value : values)
+                    value *= scale;
+                return values;
+            };
+            const LevelsFit fit = FitInLevels(scaled(y), scaled(k), scaled(l), book.A, book.alfa);
+            ASSERT_TRUE(fit.converged()) << fit.failure;
+            ExpectFigures({
+                {"a", &fit.a.value, unscaled.a.value.value, 1e-6},
+                {"A", &fit.A.value, unscaled.A.value.value, 1e-6 * unscaled.A.value.value},
+                {"se a", &fit.a.standardError, unscaled.a.standardError.value, 1e-6},
+                {"RSS", &fit.rss, unscaled.rss.value * scale * scale,
+                 1e-6 * unscaled.rss.value * scale * scale},
+                {"R2", &fit.r2, unscaled.r2.value, 1e-9},
+            });
+        }
+    }
 }
 
 // Where there is no fit, every line says why in words and none shows a number.
