@@ -13,8 +13,6 @@ namespace model {
 
 namespace {
 
-constexpr double kLevel = 0.05;
-
 // Residuals no larger than this are the rounding of the six-decimal
 // logarithms: the fit is exact and the residuals tell nothing.
 constexpr double kRoundingResidual = 1e-6;
@@ -70,8 +68,8 @@ ResidualTests TestResiduals(const std::vector<double>& x, const std::vector<doub
 {
     ResidualTests tests;
     const std::size_t n = e.size();
-    if (n < 3)
-        return tests;  // a line through two points leaves no residual
+    if (n < static_cast<std::size_t>(kResidualTestRows))
+        return tests;
     const bool exact =
         std::all_of(e.begin(), e.end(), [](double value) { return std::fabs(value) <= kRoundingResidual; });
     if (exact) {
@@ -91,18 +89,16 @@ ResidualTests TestResiduals(const std::vector<double>& x, const std::vector<doub
     if (tests.durbinWatson.known())
         tests.durbinWatsonP = Known(DurbinWatsonP(x, tests.durbinWatson.value));
 
-    if (n > 3) {
-        std::vector<double> lagged(n, 0.0);
-        std::copy(e.begin(), e.end() - 1, lagged.begin() + 1);
-        const PlaneFit auxiliary = FitPlane(x, lagged, e);
-        if (auxiliary.determined && auxiliary.sst > 0) {
-            tests.breuschGodfrey = Known(static_cast<double>(n) * (1 - auxiliary.ssr / auxiliary.sst));
-            tests.breuschGodfreyP = tests.breuschGodfrey.known()
-                                        ? Known(ChiSquaredUpperP(tests.breuschGodfrey.value, 1))
-                                        : tests.breuschGodfrey;
-        } else {
-            tests.breuschGodfrey = tests.breuschGodfreyP = Missing(Gap::Undetermined);
-        }
+    std::vector<double> lagged(n, 0.0);
+    std::copy(e.begin(), e.end() - 1, lagged.begin() + 1);
+    const PlaneFit auxiliary = FitPlane(x, lagged, e);
+    if (auxiliary.determined && auxiliary.sst > 0) {
+        tests.breuschGodfrey = Known(static_cast<double>(n) * (1 - auxiliary.ssr / auxiliary.sst));
+        tests.breuschGodfreyP = tests.breuschGodfrey.known()
+                                    ? Known(ChiSquaredUpperP(tests.breuschGodfrey.value, 1))
+                                    : tests.breuschGodfrey;
+    } else {
+        tests.breuschGodfrey = tests.breuschGodfreyP = Missing(Gap::Undetermined);
     }
 
     const double mean = Mean(e);
@@ -162,6 +158,16 @@ TrendFit FitTrend(const std::vector<double>& x, const std::vector<double>& z)
     return trend;
 }
 
+// The least-squares a and b the residual tests rest on, with the caption's
+// a beside them when its six decimals differ.
+std::string LeastSquaresLineText(const Diagnostics& d, char separator)
+{
+    const std::string a = FormatFixed(d.leastSquaresA, 6, separator);
+    const std::string caption = FormatFixed(d.alfa, 6, separator);
+    return "a = " + a + "; b = " + FormatFixed(d.leastSquaresB, 6, separator)
+           + (a == caption ? " (a как в подписи)" : " (в подписи a = " + caption + ")");
+}
+
 MarginalProducts At(std::string label, double alfa, double fitted, double k, double l)
 {
     return {std::move(label), fitted, alfa * fitted / k, (1 - alfa) * fitted / l};
@@ -188,7 +194,13 @@ Diagnostics ComputeDiagnostics(const Workbook& book, char separator)
         result.marginal.push_back(At(result.years.back(), book.alfa, fitted, k.back(), l.back()));
     }
     result.levels = FitInLevels(y, k, l, book.A, book.alfa);
-    result.tests = TestResiduals(x, result.residuals);
+    // ComputeCommand refuses data whose X are all equal.
+    result.leastSquaresA = CentredProducts(x, z) / CentredProducts(x, x);
+    result.leastSquaresB = Mean(z) - result.leastSquaresA * Mean(x);
+    std::vector<double> leastSquaresResiduals;
+    for (std::size_t i = 0; i < x.size(); ++i)
+        leastSquaresResiduals.push_back(z[i] - result.leastSquaresB - result.leastSquaresA * x[i]);
+    result.tests = TestResiduals(x, leastSquaresResiduals);
     result.trend = FitTrend(x, z);
     const double meanK = Mean(k), meanL = Mean(l);
     // Double arithmetic, not FittedOutput's extended precision: --json prints
@@ -198,31 +210,36 @@ Diagnostics ComputeDiagnostics(const Workbook& book, char separator)
     return result;
 }
 
+namespace {
+
+// A residual test's verdict; too few rows name the number the tests need.
+std::string ResidualVerdict(const Figure& p, const char* rejected, const char* kept)
+{
+    if (p.gap == Gap::TooFewObservations)
+        return GapText(p.gap) + ": тестам остатков нужно не меньше " + std::to_string(kResidualTestRows)
+               + " строк";
+    return Verdict(p, rejected, kept);
+}
+
+}  // namespace
+
 std::string DurbinWatsonConclusion(const ResidualTests& tests)
 {
-    if (!tests.durbinWatsonP.known())
-        return GapText(tests.durbinWatsonP.gap);
-    if (tests.durbinWatsonP.value < kLevel)
-        return "есть положительная автокорреляция остатков первого порядка";
-    return "положительная автокорреляция остатков не обнаружена";
+    return ResidualVerdict(tests.durbinWatsonP, "есть положительная автокорреляция остатков первого порядка",
+                           "положительная автокорреляция остатков не обнаружена");
 }
 
 std::string BreuschGodfreyConclusion(const ResidualTests& tests)
 {
-    if (!tests.breuschGodfreyP.known())
-        return GapText(tests.breuschGodfreyP.gap);
-    if (tests.breuschGodfreyP.value < kLevel)
-        return "гипотеза об отсутствии автокорреляции первого порядка отвергается";
-    return "гипотеза об отсутствии автокорреляции первого порядка не отвергается";
+    return ResidualVerdict(tests.breuschGodfreyP,
+                           "гипотеза об отсутствии автокорреляции первого порядка отвергается",
+                           "гипотеза об отсутствии автокорреляции первого порядка не отвергается");
 }
 
 std::string JarqueBeraConclusion(const ResidualTests& tests)
 {
-    if (!tests.jarqueBeraP.known())
-        return GapText(tests.jarqueBeraP.gap);
-    if (tests.jarqueBeraP.value < kLevel)
-        return "гипотеза о нормальности остатков отвергается";
-    return "гипотеза о нормальности остатков не отвергается";
+    return ResidualVerdict(tests.jarqueBeraP, "гипотеза о нормальности остатков отвергается",
+                           "гипотеза о нормальности остатков не отвергается");
 }
 
 std::string ElasticityReading(double alfa, char separator)
@@ -250,6 +267,7 @@ std::vector<StatisticsLine> DiagnosticsLines(const Diagnostics& d, char separato
 
     std::vector<StatisticsLine> lines = LevelsFitLines(d.levels, separator);
     lines.push_back({"Остатки регрессии Z = b + a·X", ""});
+    lines.push_back({"Тесты остатков: прямая МНК по X и Z таблицы", LeastSquaresLineText(d, separator)});
     lines.push_back({"Статистика Дарбина–Уотсона DW", text(tests.durbinWatson, 4)});
     lines.push_back({"    p-значение DW (против ρ > 0)",
                      tests.durbinWatsonP.known() && tests.durbinWatsonP.value < kSmallestDurbinWatsonP

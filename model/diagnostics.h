@@ -13,7 +13,8 @@ namespace model {
 
 struct Workbook;
 
-// Tests of the residuals e = Z − b − a·X in row order.
+// Tests of the least-squares residuals e = Z − b − a·X of the calculation
+// table's X and Z texts, in row order.
 struct ResidualTests {
     Figure durbinWatson;
     Figure durbinWatsonP;  // P(DW ≤ d) when the errors are independent: the test against ρ > 0
@@ -37,11 +38,21 @@ struct MarginalProducts {
     double labour = 0;   // MPL = (1 − a)·Ŷ/L
 };
 
+// Fewer rows leave the residuals about a line too few free directions for
+// a test of their pattern to depend on the data: with three, DW depends on X
+// alone and the kurtosis is always 1,5.
+constexpr int kResidualTestRows = 4;
+
 struct Diagnostics {
     LevelsFit levels;
     double alfa = 0;
     std::vector<std::string> years;
-    std::vector<double> residuals;  // by year
+    std::vector<double> residuals;  // by year, at the caption's a and b, as the residual chart shows them
+    // The least-squares line of the X and Z texts whose residuals the tests
+    // take: the caption's a is computed from sums of rounded products, and
+    // its residuals keep a smooth term (a_LS − a)·(X − X̄) that reads as
+    // autocorrelation when the fit is all but exact.
+    double leastSquaresA = 0, leastSquaresB = 0;
     ResidualTests tests;
     TrendFit trend;
     std::vector<MarginalProducts> marginal;  // by year

@@ -255,14 +255,19 @@ ComputeOutcome ComputeWithStatistics(Workbook& book, char separator)
     return outcome;
 }
 
+std::string Verdict(const Figure& p, const std::string& rejected, const std::string& kept)
+{
+    if (!p.known())
+        return GapText(p.gap);
+    return p.value < kLevel ? rejected : kept;
+}
+
 std::string ConstantReturnsConclusion(const Statistics& statistics)
 {
-    if (!statistics.crsP.known())
-        return GapText(statistics.crsP.gap);
-    if (statistics.crsP.value >= kLevel)
-        return "гипотеза α + β = 1 не отвергается: отдача от масштаба постоянная";
-    return std::string("гипотеза α + β = 1 отвергается: отдача от масштаба ")
-           + (statistics.alphaPlusBeta.value.value > 1 ? "возрастающая" : "убывающая");
+    return Verdict(statistics.crsP,
+                   std::string("гипотеза α + β = 1 отвергается: отдача от масштаба ")
+                       + (statistics.alphaPlusBeta.value.value > 1 ? "возрастающая" : "убывающая"),
+                   "гипотеза α + β = 1 не отвергается: отдача от масштаба постоянная");
 }
 
 std::string FigureText(const Figure& figure, int decimals, char separator)

@@ -80,6 +80,10 @@ struct StatisticsLine {
 // The lines the statistics page shows, numbers written with `separator`.
 std::vector<StatisticsLine> StatisticsLines(const Statistics& statistics, char separator);
 
+// The verdict of a test at the 5 % level: `rejected` when its p is below
+// 5 %, `kept` otherwise, or the text of p's gap.
+std::string Verdict(const Figure& p, const std::string& rejected, const std::string& kept);
+
 // The one-line verdict of the constant-returns test at the 5 % level, or
 // the reason there is none.
 std::string ConstantReturnsConclusion(const Statistics& statistics);

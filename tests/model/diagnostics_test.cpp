@@ -1,6 +1,7 @@
 #include "model/diagnostics.h"
 
 #include "model/estimation.h"
+#include "model/number_text.h"
 #include "model/observation_file.h"
 #include "model/workbook.h"
 #include "tests/case_name.h"
@@ -11,6 +12,7 @@
 
 #include <cmath>
 #include <ostream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -82,6 +84,9 @@ TEST(Diagnostics, AgreeWithROnTheCobbDouglas1928Data)
 
     const std::vector<StatisticsLine> lines = DiagnosticsLines(d, ',');
     EXPECT_EQ(Value(lines, "Статистика Дарбина–Уотсона DW"), "1,6164");
+    // lm: a = 0.25413415627, b = 0.01454461885.
+    EXPECT_EQ(Value(lines, "Тесты остатков: прямая МНК по X и Z таблицы"),
+              "a = 0,254134; b = 0,014545 (в подписи a = 0,254133)");
     EXPECT_EQ(Value(lines, "    p-значение DW (против ρ > 0)"), "0,1171");
     EXPECT_EQ(Value(lines, "    Вывод DW (уровень 5 %)"),
               "положительная автокорреляция остатков не обнаружена");
@@ -147,6 +152,8 @@ TEST(Diagnostics, AgreeWithROnTheSolow1957DataAndRejectWhereItDoes)
     EXPECT_EQ(Value(lines, "Рост производительности факторов в год, e^λ − 1"), "1,873 %");
 }
 
+const std::string kTooFewForResidualTests = kTooFew + ": тестам остатков нужно не меньше 4 строк";
+
 class DiagnosticsGaps : public ::testing::TestWithParam<GapCase> {};
 
 TEST_P(DiagnosticsGaps, LinesSayWhyAFigureIsMissing)
@@ -164,20 +171,31 @@ INSTANTIATE_TEST_SUITE_P(
         GapCase{"TwoObservations",
                 {{"2", "1", "1"}, {"3,5", "2", "1"}},
                 {{"Статистика Дарбина–Уотсона DW", kTooFew},
-                 {"    Вывод LM (уровень 5 %)", kTooFew},
+                 {"    Вывод LM (уровень 5 %)", kTooFewForResidualTests},
                  {"Тест Жарка–Бера JB, χ²(2)", kTooFew},
                  {"λ", kTooFew},
                  {"При средних K и L", "Ŷ = 2,774586; MPK = 1,493384; MPL = 0,534510"}}},
         // Three points fix the three trend coefficients and nothing more;
-        // the auxiliary regression of the LM test has three too.
+        // DW of three residuals depends on X alone, their kurtosis is 1,5.
         GapCase{"ThreeObservations",
                 {{"2", "1", "1"}, {"3,5", "2", "1"}, {"8", "8", "2"}},
-                {{"Статистика Дарбина–Уотсона DW", "3,0000"},
+                {{"Статистика Дарбина–Уотсона DW", kTooFew},
+                 {"    Вывод DW (уровень 5 %)", kTooFewForResidualTests},
+                 {"Куртозис остатков", kTooFew},
+                 {"    Вывод JB (уровень 5 %)", kTooFewForResidualTests},
                  {"Тест Бройша–Годфри LM = n·R², χ²(1)", kTooFew},
                  {"a", kTooFew},
                  {"    стандартная ошибка λ", kTooFew},
                  {"R² (с трендом)", kTooFew},
                  {"Рост производительности факторов в год, e^λ − 1", kTooFew}}},
+        // Four rows are enough for the residual tests. R 4.2.2, lmtest
+        // 0.9-40, on the six-decimal X and Z: DW 2.864362352 (dwtest's p
+        // 0.7406367), kurtosis 2.293927.
+        GapCase{"FourObservations",
+                {{"2", "1", "1"}, {"3,5", "2", "1"}, {"8", "8", "2"}, {"5", "3", "2"}},
+                {{"Статистика Дарбина–Уотсона DW", "2,8644"},
+                 {"    Вывод DW (уровень 5 %)", "положительная автокорреляция остатков не обнаружена"},
+                 {"Куртозис остатков", "2,2939"}}},
         // Y = K^0.5·L^0.5 exactly: the residuals are rounding only.
         GapCase{"ExactFit",
                 {{"2", "4", "1"}, {"6", "9", "4"}, {"4", "16", "1"}, {"10", "25", "4"}, {"15", "9", "25"}},
@@ -213,6 +231,51 @@ TEST(Diagnostics, ReadingsOfANameTheSignAndTheFactorWithoutAPositiveProduct)
         EXPECT_EQ(ElasticityReading(c.alfa, ','), c.elasticity);
         EXPECT_EQ(SharesReading(c.alfa, ','), c.shares);
     }
+}
+
+// Ten rows of Y = A·K^a·L^(1−a) with Y written to six decimals: the only
+// errors are the rounding of Y and of the table's logarithms. K/L spreads
+// from 0,2 % to 50 % about 1: the narrower, the more the caption's a, from
+// sums of rounded products, strays from the least-squares one.
+std::vector<ObservationLine> ExactRows(std::mt19937& generator)
+{
+    const auto uniform = [&generator](double low, double high) {
+        return low + (high - low) * static_cast<double>(generator()) / 4294967296.0;
+    };
+    const double a = uniform(0.2, 0.8), A = uniform(0.5, 2);
+    const double spread = std::exp(uniform(std::log(0.002), std::log(0.5)));
+    std::vector<ObservationLine> rows;
+    for (int row = 0; row < 10; ++row) {
+        const double l = std::round(uniform(100, 1000));
+        const double k = std::round(l * std::exp(uniform(-spread, spread)));
+        rows.push_back({FormatFixed(A * std::pow(k, a) * std::pow(l, 1 - a), 6, ','), FormatFixed(k, 0, ','),
+                        FormatFixed(l, 0, ',')});
+    }
+    return rows;
+}
+
+// The residual tests reject no more often than R and statsmodels do on the
+// same X and Z texts: rounding noise is no autocorrelation (at the caption's
+// a, LM rejected 260 of them). The references count the sets, of these 300,
+// whose p is below 5 %, with the texts of kX and kZ and (R 4.2.2, lmtest
+// 0.9-40; statsmodels 0.13.5):
+//   dwtest(lm(z ~ x))$p.value
+//   acorr_breusch_godfrey(OLS(z, add_constant(x)).fit(), nlags=1)[1]
+TEST(Diagnostics, FindNoMoreAutocorrelationInRoundingNoiseThanRAndStatsmodels)
+{
+    constexpr int kRDurbinWatsonRejections = 25;
+    constexpr int kStatsmodelsBreuschGodfreyRejections = 11;
+    std::mt19937 generator(2026);
+    int durbinWatsonRejections = 0, breuschGodfreyRejections = 0;
+    for (int set = 0; set < 300; ++set) {
+        SCOPED_TRACE(set);
+        const Workbook book = Computed(ExactRows(generator));
+        const ResidualTests& tests = book.diagnostics->tests;
+        durbinWatsonRejections += tests.durbinWatsonP.known() && tests.durbinWatsonP.value < 0.05;
+        breuschGodfreyRejections += tests.breuschGodfreyP.known() && tests.breuschGodfreyP.value < 0.05;
+    }
+    EXPECT_LE(durbinWatsonRejections, kRDurbinWatsonRejections + 2);
+    EXPECT_LE(breuschGodfreyRejections, kStatsmodelsBreuschGodfreyRejections + 2);
 }
 
 TEST(Diagnostics, GoWithTheStatistics)
