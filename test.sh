@@ -29,3 +29,7 @@ QT_QPA_PLATFORM=offscreen ctest --test-dir "$build" --output-on-failure -j"$(cob
 if [ "$(id -u)" -eq 0 ]; then
     scripts/unprivileged_tests.sh "$build"
 fi
+# The web page and its browser tests, which compare it with this build's cobb-douglas-cli.
+if [ "$build" = build/test ]; then
+    COBB_CLI="$PWD/$build/cli/cobb-douglas-cli" scripts/web.sh --test
+fi

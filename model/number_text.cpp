@@ -4,9 +4,12 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <iterator>
 #include <limits>
 #include <optional>
@@ -24,6 +27,43 @@ constexpr int kExactDecimals = 1074;
 // Values from here on have more integer digits than FormatFixed keeps.
 constexpr double kFixedLimit = 1e11;
 
+#if defined(__cpp_lib_to_chars)
+// Unlike printf and strtod, these ignore the locale the windows set.
+const char* WriteFixed(char* first, char* last, double value, int decimals)
+{
+    return std::to_chars(first, last, value, std::chars_format::fixed, decimals).ptr;
+}
+
+std::from_chars_result ReadDouble(const char* first, const char* last, double& value)
+{
+    return std::from_chars(first, last, value);
+}
+#else
+// libc++ before 14 (the web build's) has no floating-point to_chars or
+// from_chars; its C library, whose only locale is "C", rounds as exactly.
+const char* WriteFixed(char* first, char* last, double value, int decimals)
+{
+    const int written = std::snprintf(first, static_cast<std::size_t>(last - first), "%.*f", decimals, value);
+    return first + std::clamp<std::ptrdiff_t>(written, 0, last - first - 1);
+}
+
+std::from_chars_result ReadDouble(const char* first, const char* last, double& value)
+{
+    const std::string text(first, last);
+    char* end = nullptr;
+    errno = 0;
+    const double read = std::strtod(text.c_str(), &end);
+    const char* stop = first + (end - text.c_str());
+    if (end == text.c_str())
+        return {first, std::errc::invalid_argument};
+    // A denormal is a value; only zero and infinity stand for out of range.
+    if (errno == ERANGE && (read == 0 || std::isinf(read)))
+        return {stop, std::errc::result_out_of_range};
+    value = read;
+    return {stop, std::errc()};
+}
+#endif
+
 // ±0.digits × 10^point; digits has no leading or trailing zeros and is
 // empty for zero, which is never negative.
 struct Decimal {
@@ -37,11 +77,9 @@ struct Decimal {
 Decimal DigitsAt(double value, int decimals)
 {
     constexpr int kIntegerDigits = std::numeric_limits<double>::max_exponent10 + 1;
-    std::array<char, kIntegerDigits + 1 + kExactDecimals> buffer;
-    // to_chars, unlike printf, ignores the locale the windows set.
-    const char* end = std::to_chars(buffer.data(), buffer.data() + buffer.size(), std::fabs(value),
-                                    std::chars_format::fixed, decimals)
-                          .ptr;
+    // One more for the NUL that snprintf writes.
+    std::array<char, kIntegerDigits + 1 + kExactDecimals + 1> buffer;
+    const char* end = WriteFixed(buffer.data(), buffer.data() + buffer.size(), std::fabs(value), decimals);
     const std::string_view text(buffer.data(), static_cast<std::size_t>(end - buffer.data()));
     const std::size_t dot = text.find('.');
 
@@ -284,7 +322,7 @@ double ParseNumber(std::string_view text, char separator)
         normal.append(exponentNegative ? "e-" : "e").append(exponent);
     }
     double value = 0;
-    const auto [end, error] = std::from_chars(normal.data(), normal.data() + normal.size(), value);
+    const auto [end, error] = ReadDouble(normal.data(), normal.data() + normal.size(), value);
     if (error == std::errc::result_out_of_range) {
         // Reported for underflow too, which reads as zero.
         if (DecimalOrder(whole, fraction, exponentNegative, exponent) > 0) {

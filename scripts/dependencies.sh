@@ -39,6 +39,15 @@ COBB_PACKAGES=(
     file
 )
 
+# The web page (scripts/web.sh, run by test.sh): the compiler to WebAssembly,
+# the browser its tests drive, Node.js for npm and the tests; GSL's source
+# comes from Debian's source archive, which dpkg-dev unpacks.
+COBB_WEB_PACKAGES=(
+    emscripten
+    chromium
+    nodejs
+)
+
 # The checkers' tools, not needed to build: scripts/lint.sh and
 # scripts/format.sh install them as the build's are when they are missing.
 COBB_LINT_PACKAGES=(
