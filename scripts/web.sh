@@ -50,10 +50,10 @@ if ! cmp -s web/package-lock.json "$npm_dir/package-lock.json" || [ ! -d "$npm_d
     (cd "$npm_dir" && npm ci --no-audit --no-fund --loglevel=error)
 fi
 
-emcmake cmake -S web -B "$out/cmake" -DCMAKE_BUILD_TYPE=Release -DCOBB_GSL_SOURCE_DIR="$gsl_source" \
-    -DCOBB_BOOST_INCLUDE_DIR="$out/boost-include" >/dev/null
 mkdir -p "$out/boost-include"
 ln -sfn /usr/include/boost "$out/boost-include/boost"
+emcmake cmake -S web -B "$out/cmake" -DCMAKE_BUILD_TYPE=Release -DCOBB_GSL_SOURCE_DIR="$gsl_source" \
+    -DCOBB_BOOST_INCLUDE_DIR="$out/boost-include" >/dev/null
 cmake --build "$out/cmake" -j"$(cobb_jobs)"
 
 node web/assemble.mjs "$out/cmake" "$npm_dir/node_modules" "$out/site" "$out/cobb-douglas.html"
