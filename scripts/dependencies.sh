@@ -29,6 +29,14 @@ COBB_PACKAGES=(
     # The least-squares fit in levels: GSL's Levenberg–Marquardt solver
     # (gsl_multifit_nlinear), found by CMake's FindGSL.
     libgsl-dev
+    # The spreadsheet readers: libzip for the .xlsx and .ods containers
+    # (libzipConfig.cmake), expat for their XML (CMake's FindEXPAT).
+    libzip-dev
+    libexpat1-dev
+    # Tests convert their spreadsheets and documents with LibreOffice headless
+    # and write .xlsx files as other programs do with libxlsxwriter.
+    libreoffice-calc-nogui
+    libxlsxwriter-dev
     # Fonts with Cyrillic glyphs: the layout is drawn for Liberation Sans.
     fonts-liberation2
     fonts-dejavu-core

@@ -1,0 +1,226 @@
+#include "model/spreadsheet_parts.h"
+
+#include <expat.h>
+#include <zip.h>
+
+#include <algorithm>
+#include <charconv>
+#include <climits>
+#include <cmath>
+#include <utility>
+
+namespace model::spreadsheet_parts {
+namespace {
+
+// The first bytes of a compound file, in which Office keeps an encrypted
+// .xlsx (and the old .xls).
+constexpr std::string_view kCompoundFileMagic = "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1";
+
+std::string Megabytes(std::size_t bytes)
+{
+    return std::to_string(bytes >> 20) + " МБ";
+}
+
+}  // namespace
+
+struct ZipArchive::Handle {
+    zip_t* archive = nullptr;
+
+    ~Handle()
+    {
+        if (archive != nullptr)
+            zip_discard(archive);
+    }
+};
+
+ZipArchive::ZipArchive(std::string_view bytes, std::string_view formatName)
+    : m_handle(std::make_unique<Handle>()), m_formatName(formatName)
+{
+    if (bytes.substr(0, kCompoundFileMagic.size()) == kCompoundFileMagic)
+        throw SpreadsheetError("Файл защищён паролем или сохранён в старом формате (.xls): откройте его в "
+                               "табличном редакторе и сохраните как "
+                               + m_formatName + " без пароля.");
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
+    if (source != nullptr) {
+        m_handle->archive = zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error);
+        if (m_handle->archive == nullptr)
+            zip_source_free(source);
+    }
+    zip_error_fini(&error);
+    if (m_handle->archive == nullptr)
+        throw SpreadsheetError("Файл повреждён или это не " + m_formatName
+                               + ": его не удаётся открыть как архив.");
+}
+
+ZipArchive::~ZipArchive() = default;
+
+bool ZipArchive::has(const std::string& name) const
+{
+    return zip_name_locate(m_handle->archive, name.c_str(), 0) >= 0;
+}
+
+std::string ZipArchive::read(const std::string& name) const
+{
+    const zip_int64_t index = zip_name_locate(m_handle->archive, name.c_str(), 0);
+    if (index < 0)
+        throw SpreadsheetError("В файле нет части «" + name + "»: он повреждён или это не " + m_formatName
+                               + ".");
+    zip_file_t* file = zip_fopen_index(m_handle->archive, static_cast<zip_uint64_t>(index), 0);
+    if (file == nullptr) {
+        const int code = zip_error_code_zip(zip_get_error(m_handle->archive));
+        if (code == ZIP_ER_NOPASSWD || code == ZIP_ER_ENCRNOTSUPP || code == ZIP_ER_WRONGPASSWD)
+            throw SpreadsheetError("Файл защищён паролем: сохраните его в табличном редакторе без пароля.");
+        throw SpreadsheetError("Файл повреждён: часть «" + name + "» не читается.");
+    }
+    std::string content;
+    char buffer[65536];
+    zip_int64_t count = 0;
+    // The sizes the archive states are not trusted: reading stops at the limit.
+    while ((count = zip_fread(file, buffer, sizeof buffer)) > 0) {
+        if (content.size() + static_cast<std::size_t>(count) > kMaxUnpackedPartBytes) {
+            zip_fclose(file);
+            throw SpreadsheetError("Часть «" + name + "» файла после распаковки больше "
+                                   + Megabytes(kMaxUnpackedPartBytes)
+                                   + ": файл повреждён или нарочно раздут, он не загружен.");
+        }
+        content.append(buffer, static_cast<std::size_t>(count));
+    }
+    zip_fclose(file);
+    if (count < 0)
+        throw SpreadsheetError("Файл повреждён: часть «" + name + "» не распаковывается.");
+    return content;
+}
+
+const char* XmlElement::attribute(std::string_view attributeName) const
+{
+    for (const char** pair = attributes; pair[0] != nullptr; pair += 2)
+        if (attributeName == pair[0])
+            return pair[1];
+    return nullptr;
+}
+
+namespace {
+
+struct XmlContext {
+    const XmlHandlers* handlers;
+    XML_Parser parser;
+};
+
+void XMLCALL OnStart(void* data, const XML_Char* name, const XML_Char** attributes)
+{
+    const auto* context = static_cast<XmlContext*>(data);
+    if (context->handlers->start)
+        context->handlers->start(XmlElement{name, attributes});
+}
+
+void XMLCALL OnEnd(void* data, const XML_Char* name)
+{
+    const auto* context = static_cast<XmlContext*>(data);
+    if (context->handlers->end)
+        context->handlers->end(name);
+}
+
+void XMLCALL OnText(void* data, const XML_Char* text, int length)
+{
+    const auto* context = static_cast<XmlContext*>(data);
+    if (context->handlers->text)
+        context->handlers->text(std::string_view(text, static_cast<std::size_t>(length)));
+}
+
+// Office files have no document type; one that has could define entities
+// that expand without bound, so parsing stops there.
+void XMLCALL OnDoctype(void* data, const XML_Char*, const XML_Char*, const XML_Char*, int)
+{
+    XML_StopParser(static_cast<XmlContext*>(data)->parser, XML_FALSE);
+}
+
+}  // namespace
+
+void ParseXml(std::string_view xml, const std::string& partName, const XmlHandlers& handlers)
+{
+    const std::unique_ptr<XML_ParserStruct, decltype(&XML_ParserFree)> parser(
+        XML_ParserCreateNS(nullptr, '|'), &XML_ParserFree);
+    if (!parser)
+        throw std::bad_alloc();
+    XmlContext context{&handlers, parser.get()};
+    XML_SetUserData(parser.get(), &context);
+    XML_SetElementHandler(parser.get(), OnStart, OnEnd);
+    XML_SetCharacterDataHandler(parser.get(), OnText);
+    XML_SetStartDoctypeDeclHandler(parser.get(), OnDoctype);
+    // Parsed in pieces: expat takes an int length.
+    constexpr std::size_t kPiece = std::size_t{1} << 20;
+    std::size_t offset = 0;
+    do {
+        const std::size_t length = std::min(kPiece, xml.size() - offset);
+        const bool last = offset + length == xml.size();
+        if (XML_Parse(parser.get(), xml.data() + offset, static_cast<int>(length),
+                      last ? XML_TRUE : XML_FALSE)
+            != XML_STATUS_OK) {
+            const XML_Error code = XML_GetErrorCode(parser.get());
+            const std::string why =
+                code == XML_ERROR_ABORTED ? "объявление типа документа" : XML_ErrorString(code);
+            throw SpreadsheetError("Файл повреждён: в части «" + partName + "», строка "
+                                   + std::to_string(XML_GetCurrentLineNumber(parser.get())) + ", ошибка XML ("
+                                   + why + ").");
+        }
+        offset += length;
+    } while (offset < xml.size());
+}
+
+SheetBuilder::SheetBuilder(std::string name)
+{
+    m_sheet.name = std::move(name);
+}
+
+void SheetBuilder::put(std::size_t row, std::size_t column, SheetCell cell)
+{
+    if (cell.kind == SheetCell::Kind::kEmpty || column >= kMaxSheetColumns)
+        return;
+    if (row >= kMaxSheetRows) {
+        m_sheet.tooLong = true;
+        return;
+    }
+    auto& rows = m_sheet.rows;
+    if (rows.size() <= row)
+        rows.resize(row + 1);
+    if (rows[row].size() <= column)
+        rows[row].resize(column + 1);
+    rows[row][column] = std::move(cell);
+}
+
+void SheetBuilder::repeatRow(std::size_t row, std::size_t copies)
+{
+    if (row >= m_sheet.rows.size() || copies == 0)
+        return;
+    if (row + copies >= kMaxSheetRows) {
+        m_sheet.tooLong = true;
+        copies = kMaxSheetRows - 1 - row;
+    }
+    const std::vector<SheetCell> cells = m_sheet.rows[row];
+    m_sheet.rows.resize(std::max(m_sheet.rows.size(), row + copies + 1));
+    for (std::size_t copy = 1; copy <= copies; ++copy)
+        m_sheet.rows[row + copy] = cells;
+}
+
+void SheetBuilder::cover(const CoveredArea& area)
+{
+    if (m_sheet.covered.size() < kMaxCoveredAreas && area.firstRow <= area.lastRow
+        && area.firstColumn <= area.lastColumn)
+        m_sheet.covered.push_back(area);
+}
+
+Sheet SheetBuilder::finish()
+{
+    return std::move(m_sheet);
+}
+
+bool ParseXmlNumber(std::string_view text, double& number)
+{
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, number);
+    return error == std::errc() && stop == end && std::isfinite(number);
+}
+
+}  // namespace model::spreadsheet_parts

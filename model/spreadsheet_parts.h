@@ -1,0 +1,78 @@
+#pragma once
+
+#include "model/spreadsheet.h"
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+// What the .xlsx and .ods readers share: the zip container (libzip), the
+// XML of its parts (expat) and a sheet filled cell by cell within the limits.
+namespace model::spreadsheet_parts {
+
+// A zip archive held in memory. Throws SpreadsheetError, naming
+// `formatName` (".xlsx" or ".ods"), when the bytes are not a zip archive:
+// for an encrypted Office file (a compound file, not a zip) the message says
+// it has a password.
+class ZipArchive {
+public:
+    ZipArchive(std::string_view bytes, std::string_view formatName);
+    ~ZipArchive();
+    ZipArchive(const ZipArchive&) = delete;
+    ZipArchive& operator=(const ZipArchive&) = delete;
+
+    bool has(const std::string& name) const;
+    // The unpacked part. Throws SpreadsheetError when it is missing, is
+    // encrypted or damaged, or unpacks to more than kMaxUnpackedPartBytes.
+    std::string read(const std::string& name) const;
+
+private:
+    struct Handle;
+    std::unique_ptr<Handle> m_handle;
+    std::string m_formatName;
+};
+
+// One XML element's start: its name as "namespace-uri|local-name" (or the
+// bare local name without a namespace) and attributes by such names.
+struct XmlElement {
+    std::string_view name;
+    const char** attributes;  // expat's name, value, name, value, ..., null
+
+    // The attribute's value, or null when the element has none.
+    const char* attribute(std::string_view attributeName) const;
+};
+
+struct XmlHandlers {
+    std::function<void(const XmlElement&)> start;
+    std::function<void(std::string_view name)> end;
+    std::function<void(std::string_view text)> text;
+};
+
+// Parses a part with expat, namespaces resolved. Throws SpreadsheetError
+// naming the part when the XML is not well formed; a document type
+// declaration (entities could expand without bound) is refused.
+void ParseXml(std::string_view xml, const std::string& partName, const XmlHandlers& handlers);
+
+// Builds a Sheet within kMaxSheetRows and kMaxSheetColumns: a cell beyond the
+// columns is dropped, and one beyond the rows marks the sheet too long.
+class SheetBuilder {
+public:
+    explicit SheetBuilder(std::string name);
+    // Empty cells are not stored.
+    void put(std::size_t row, std::size_t column, SheetCell cell);
+    // Copies the row into the `copies` rows below it.
+    void repeatRow(std::size_t row, std::size_t copies);
+    void cover(const CoveredArea& area);
+    Sheet finish();
+
+private:
+    Sheet m_sheet;
+};
+
+// A number written in XML: C locale digits with '.', as both formats store
+// them. False for anything else (an empty text, trailing characters).
+bool ParseXmlNumber(std::string_view text, double& number);
+
+}  // namespace model::spreadsheet_parts
