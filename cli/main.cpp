@@ -4,6 +4,8 @@
 #include "cli/text_report.h"
 #include "model/estimation.h"
 #include "model/observation_file.h"
+#include "model/sheet_columns.h"
+#include "model/spreadsheet.h"
 #include "model/workbook.h"
 
 #include <clocale>
@@ -25,7 +27,8 @@ constexpr int kFailed = 1;
 constexpr int kUsage = 2;
 
 constexpr const char* kUsageText =
-    "Использование: cobb-douglas-cli [--json] [--separator C] [--forecast K:L]... FILE\n"
+    "Использование: cobb-douglas-cli [--json] [--separator C] [--forecast K:L]... [--columns Y,K,L[,ГОД]] "
+    "FILE\n"
     "Оценивает производственную функцию Кобба-Дугласа Y=A*K^a*L^(1-a) по файлу\n"
     "наблюдений (строки Y:K:L) и печатает расчётную таблицу, коэффициенты,\n"
     "аппроксимацию, R2 и статистику оценки.\n"
@@ -33,13 +36,18 @@ constexpr const char* kUsageText =
     "  --separator C   десятичный разделитель (по умолчанию из локали)\n"
     "  --forecast K:L  прогноз Y при капитале K и труде L с 95 % интервалом\n"
     "                  (можно повторять; числа с тем же разделителем)\n"
-    "  FILE            файл наблюдений; «-» — стандартный ввод\n";
+    "  --columns Y,K,L[,ГОД]\n"
+    "                  столбцы таблицы .csv, .xlsx или .ods: имена из строки\n"
+    "                  заголовков или номера с 1 (без него столбцы угадываются)\n"
+    "  FILE            файл наблюдений (строки Y:K:L) или таблица .csv, .xlsx, .ods;\n"
+    "                  «-» — стандартный ввод\n";
 
 struct Options {
     bool help = false;
     bool json = false;
     char separator = ',';
     std::string file;
+    std::optional<std::string> columns;                          // --columns of a spreadsheet
     std::vector<std::pair<std::string, std::string>> forecasts;  // K and L texts
 };
 
@@ -82,6 +90,12 @@ std::optional<Options> ParseArguments(int argc, char** argv)
             }
             options.forecasts.emplace_back(planned.substr(0, colon), planned.substr(colon + 1));
             ++i;
+        } else if (argument == "--columns") {
+            if (i + 1 >= argc) {
+                std::cerr << "--columns ждёт Y,K,L или Y,K,L,ГОД.\n" << kUsageText;
+                return std::nullopt;
+            }
+            options.columns = argv[++i];
         } else if (argument.size() > 1 && argument.front() == '-') {
             std::cerr << "Неизвестный параметр " << argument << ".\n" << kUsageText;
             return std::nullopt;
@@ -97,8 +111,28 @@ std::optional<Options> ParseArguments(int argc, char** argv)
         std::cerr << kUsageText;
         return std::nullopt;
     }
+    if (options.columns && model::FormatOfFileName(options.file) == model::SpreadsheetFormat::kNone) {
+        std::cerr << "--columns — только для таблиц .csv, .xlsx и .ods.\n" << kUsageText;
+        return std::nullopt;
+    }
     options.separator = separator ? *separator : LocaleSeparator();
     return options;
+}
+
+// Loads the file's observations: a spreadsheet's picked columns, or the lines
+// of an observation file (standard input for "-").
+void Load(model::Workbook& book, const Options& options)
+{
+    const model::SpreadsheetFormat format = model::FormatOfFileName(options.file);
+    if (format == model::SpreadsheetFormat::kNone) {
+        model::LoadObservations(book, options.file == "-" ? model::ReadObservationStream(STDIN_FILENO, "-")
+                                                          : model::ReadObservationFile(options.file));
+        return;
+    }
+    const model::Spreadsheet sheets = model::ReadSpreadsheetFile(options.file, format);
+    const model::ColumnPick pick =
+        options.columns ? model::ColumnsFromOption(sheets, *options.columns) : model::GuessColumns(sheets);
+    model::LoadPickedObservations(book, model::PickObservations(sheets, pick, options.separator));
 }
 
 }  // namespace
@@ -115,8 +149,7 @@ int main(int argc, char** argv)
 
     model::Workbook book;
     try {
-        model::LoadObservations(book, options->file == "-" ? model::ReadObservationStream(STDIN_FILENO, "-")
-                                                           : model::ReadObservationFile(options->file));
+        Load(book, *options);
     } catch (const std::exception& error) {
         std::cerr << error.what() << '\n';
         return kUsage;

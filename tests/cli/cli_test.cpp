@@ -320,6 +320,67 @@ INSTANTIATE_TEST_SUITE_P(
         CliCase{"UnknownOption", "", "--xml", {}, {}, 2, {}, {"--xml"}}),
     CaseName());
 
+// The example's observations as a semicolon-separated table with years and
+// a header, its columns in the order L, Y, Год, K.
+std::string ExampleTable()
+{
+    std::ifstream example(kExample);
+    std::string table = "Труд;Выпуск;Год;Капитал\n";
+    int year = 1899;
+    for (std::string line; std::getline(example, line); ++year) {
+        const std::size_t first = line.find(':');
+        const std::size_t second = line.find(':', first + 1);
+        table += line.substr(second + 1) + ";" + line.substr(0, first) + ";" + std::to_string(year) + ";"
+                 + line.substr(first + 1, second - first - 1) + "\n";
+    }
+    return table;
+}
+
+TEST(Cli, ReadsTheColumnsOfASpreadsheet)
+{
+    const fs::path table = TempPath("observations.csv");
+    std::ofstream(table, std::ios::binary) << ExampleTable();
+    struct Case {
+        const char* name;
+        std::string arguments;
+        int status;
+        std::vector<std::string> inOut;
+        std::string inErr;
+    };
+    const std::string file = " " + table.string();
+    const Case cases[] = {
+        {"ByNames",
+         "--json --separator , --columns выпуск,Капитал,ТРУД,Год" + file,
+         0,
+         {R"j("a": "a=0,254133")j", R"j(["1899", "100", "100", "100"])j",
+          R"j(["1922", "240", "431", "161"])j"},
+         ""},
+        {"ByNumbers",
+         "--json --separator , --columns 2,4,1" + file,
+         0,
+         {R"j("a": "a=0,254133")j", R"j(["24", "240", "431", "161"])j"},
+         ""},
+        {"Guessed", "--json --separator ," + file, 0, {R"j(["1922", "240", "431", "161"])j"}, ""},
+        {"UnknownName",
+         "--columns Y,K,L" + file,
+         2,
+         {},
+         "нет столбца «Y»; в заголовке: Труд, Выпуск, Год, Капитал"},
+        {"TooFewColumns", "--columns 1,2" + file, 2, {}, "--columns ждёт Y,K,L или Y,K,L,ГОД"},
+        {"NotASpreadsheet", "--columns 1,2,3 " + kExample, 2, {}, "--columns — только для таблиц"},
+        {"NoValue", "--columns", 2, {}, "--columns ждёт"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome run = RunCli("", c.arguments);
+        EXPECT_EQ(run.status, c.status) << run.err;
+        for (const std::string& piece : c.inOut)
+            EXPECT_NE(run.out.find(piece), std::string::npos) << piece << "\nnot in\n" << run.out;
+        EXPECT_NE(run.err.find(c.inErr), std::string::npos) << run.err;
+    }
+    fs::remove(table);
+}
+
 // A FIFO nobody writes to is refused at once; opening it would wait for ever.
 TEST(Cli, RefusesAFifoWithoutWaiting)
 {
