@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Fuzzes one target for a number of seconds: scripts/fuzz.sh TARGET SECONDS [libFuzzer options]
-# TARGET is number_text, observation_file, rtf_reader or estimation. Builds
+# TARGET is one of the folders of fuzz/corpus, such as rtf_reader or spreadsheet_xlsx. Builds
 # with clang, libFuzzer, AddressSanitizer and UndefinedBehaviorSanitizer in
 # build/fuzz (or $COBB_FUZZ_BUILD). New inputs go to build/fuzz/corpus/TARGET;
 # fuzz/corpus/TARGET, the checked-in seeds, is only read. A crash is written
