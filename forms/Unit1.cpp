@@ -9,6 +9,7 @@
 #include "forms/file_chooser.h"
 #include "forms/number_locale.h"
 #include "forms/settings.h"
+#include "forms/sheet_columns_dialog.h"
 #include "forms/shell.h"
 #include "forms/window_helpers.h"
 #include "forms/workbook_history.h"
@@ -16,6 +17,8 @@
 #include "model/clipboard_block.h"
 #include "model/estimation.h"
 #include "model/observation_file.h"
+#include "model/sheet_columns.h"
+#include "model/spreadsheet.h"
 #include "model/statistics.h"
 
 #include <QCategoryAxis>
@@ -41,6 +44,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <optional>
 #include <stdexcept>
 
 TForm1* Form1 = nullptr;
@@ -51,6 +55,9 @@ namespace {
 constexpr std::size_t kMaxYearLabels = 8;
 
 const QString kObservationFileFilter = QStringLiteral("Текстовые документы (*.txt)");
+// "Окрыть" also takes the tables students get from statistics offices.
+const QString kOpenFilter = QStringLiteral("Наблюдения и таблицы (*.txt *.csv *.xlsx *.ods);;")
+                            + kObservationFileFilter + QStringLiteral(";;Таблицы (*.csv *.xlsx *.ods)");
 
 // The page on the method that "О программе" opens: the file shipped with the
 // program, looked up like the instruction document, or a web address when a
@@ -399,8 +406,7 @@ void TForm1::N5Click()
 
 void TForm1::N7Click()
 {
-    const QString path =
-        file_chooser::ChooseFileToOpen({this, settings::DialogFolder(), kObservationFileFilter});
+    const QString path = file_chooser::ChooseFileToOpen({this, settings::DialogFolder(), kOpenFilter});
     if (path.isEmpty() || !QFileInfo::exists(path))
         return;
     loadObservationFile(path);
@@ -408,6 +414,10 @@ void TForm1::N7Click()
 
 void TForm1::loadObservationFile(const QString& path)
 {
+    if (model::FormatOfFileName(path.toStdString()) != model::SpreadsheetFormat::kNone) {
+        loadSpreadsheet(path);
+        return;
+    }
     // The data are cleared only once the file has been read.
     model::ObservationFileReport report(DecimalSeparator());
     const std::vector<model::ObservationLine> lines = model::ReadObservationFile(path.toStdString(), &report);
@@ -422,6 +432,29 @@ void TForm1::loadObservationFile(const QString& path)
     const std::string notice = model::LoadNotice(report);
     if (!notice.empty())
         Application::instance()->reportWarning(QString::fromStdString(notice));
+}
+
+void TForm1::loadSpreadsheet(const QString& path)
+{
+    // Read, picked and checked before anything changes: a bad file leaves the data as they were.
+    const model::Spreadsheet book =
+        model::ReadSpreadsheetFile(path.toStdString(), model::FormatOfFileName(path.toStdString()));
+    model::ColumnPick pick = sheet_columns::Remembered(path, book).value_or(model::GuessColumns(book));
+    if (model::PickNeedsConfirming(book, pick)) {
+        const std::optional<model::ColumnPick> chosen = sheet_columns::Choose(this, book, pick);
+        if (!chosen)
+            return;
+        pick = *chosen;
+        sheet_columns::Remember(path, pick);
+    }
+    const model::PickedObservations picked = model::PickObservations(book, pick, DecimalSeparator());
+    {
+        const auto refresh = qScopeGuard([this] { showWorkbook(); });
+        m_history->runCommand(QStringLiteral("загрузку файла"),
+                              [&] { model::LoadPickedObservations(m_book, picked); });
+    }
+    settings::ObservationFileUsed(path);
+    showRecentFiles();
 }
 
 void TForm1::openRecentFile(const QString& path)
@@ -660,13 +693,16 @@ void TForm1::N15Click()
 
 namespace {
 
-// The observation file a drag carries: one local file ending in ".txt".
+// The observation file a drag carries: one local file ending in ".txt", or a
+// spreadsheet.
 QString DroppedObservationFile(const QMimeData* data)
 {
     if (!data->hasUrls() || data->urls().size() != 1 || !data->urls().front().isLocalFile())
         return {};
     const QString path = data->urls().front().toLocalFile();
-    return path.endsWith(QStringLiteral(".txt"), Qt::CaseInsensitive) ? path : QString();
+    const bool readable = path.endsWith(QStringLiteral(".txt"), Qt::CaseInsensitive)
+                          || model::FormatOfFileName(path.toStdString()) != model::SpreadsheetFormat::kNone;
+    return readable ? path : QString();
 }
 
 }  // namespace

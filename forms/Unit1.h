@@ -78,6 +78,7 @@ public:
     void N14Click();
     void N15Click();
     // "Окрыть" once the file is chosen; also a file named on the command line.
+    // A .csv, .xlsx or .ods file loads through loadSpreadsheet.
     void loadObservationFile(const QString& path);
     void StringGrid1Paste(const std::string& text, int column, int row);
     void StringGrid1SetEditText(int column, int row, const std::string& text);
@@ -116,6 +117,9 @@ private:
     void showResiduals();
     // "Недавние файлы": a file that has gone is dropped from the list and reported as "Окрыть" reports it.
     void openRecentFile(const QString& path);
+    // Loads a spreadsheet's observations, asking for the sheet and columns
+    // when the pick is not plain (remembered per file).
+    void loadSpreadsheet(const QString& path);
     void showRecentFiles();
 
     model::Workbook m_book;

@@ -265,13 +265,17 @@ std::string ColumnTitle(const Sheet& sheet, std::size_t column, bool headerRow)
 
 ColumnPick GuessColumns(const Spreadsheet& book)
 {
-    ColumnPick pick;
     const auto withNumber = std::find_if(book.sheets.begin(), book.sheets.end(), HasNumber);
-    pick.sheet =
-        withNumber == book.sheets.end() ? 0 : static_cast<std::size_t>(withNumber - book.sheets.begin());
-    if (book.sheets.empty())
-        return pick;
-    const Sheet& sheet = book.sheets[pick.sheet];
+    if (withNumber == book.sheets.end())
+        return {};
+    return GuessColumns(book, static_cast<std::size_t>(withNumber - book.sheets.begin()));
+}
+
+ColumnPick GuessColumns(const Spreadsheet& book, std::size_t sheetIndex)
+{
+    ColumnPick pick;
+    pick.sheet = sheetIndex;
+    const Sheet& sheet = book.sheets.at(sheetIndex);
     const auto headerIndex = HeaderRowIndex(sheet);
     pick.headerRow = headerIndex.has_value();
     if (headerIndex) {

@@ -46,6 +46,8 @@ std::string ColumnTitle(const Sheet& sheet, std::size_t column, bool headerRow);
 // else the first numeric columns, the first of them as the years when its
 // numbers are whole, increasing and between 1000 and 3000 and three more follow.
 ColumnPick GuessColumns(const Spreadsheet& book);
+// The likely pick on the given sheet, which must exist.
+ColumnPick GuessColumns(const Spreadsheet& book, std::size_t sheet);
 
 // Whether the user should confirm the pick: the sheet has a header row or
 // more than three numeric columns, or the file has several sheets with content.

@@ -1,0 +1,178 @@
+// «Окрыть» and a drop with .csv, .xlsx and .ods tables: the sheet and
+// column dialog, the pick remembered per file, bad files refused.
+
+#include "forms/sheet_columns_dialog.h"
+#include "tests/forms/main_window_fixture.h"
+
+#include <QComboBox>
+
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+using model::ColumnPick;
+using model::ObservationColumn;
+
+// The columns in the order L, Y, Год, K, with a header.
+const QByteArray kTable = "Труд;Выпуск;Год;Капитал\n1;2;1928;1\n1;3,5;1929;2\n2;8;1930;8\n";
+
+class SpreadsheetOpenTest : public MainWindowFixture {
+protected:
+    void SetUp() override
+    {
+        MainWindowFixture::SetUp();
+        m_previousChooser =
+            sheet_columns::SetChooser([this](QWidget*, const model::Spreadsheet&,
+                                             const ColumnPick& initial) -> std::optional<ColumnPick> {
+                offered.push_back(initial);
+                if (cancel)
+                    return std::nullopt;
+                return answer ? answer : std::optional<ColumnPick>(initial);
+            });
+    }
+
+    void TearDown() override
+    {
+        sheet_columns::SetChooser(m_previousChooser);
+        MainWindowFixture::TearDown();
+    }
+
+    void open(const QString& file)
+    {
+        openChoice = file;
+        window->SpeedButton6->click();
+    }
+
+    // Each observation row as "year|Y|K|L".
+    QStringList rows() const
+    {
+        QStringList shown;
+        for (int row = 1; row < window->StringGrid1->model()->rowCount() + 1; ++row) {
+            QStringList cells;
+            for (int column = ObservationColumn::kYear; column <= ObservationColumn::kL; ++column)
+                cells << cellText(window->StringGrid1, column, row);
+            shown << cells.join('|');
+        }
+        return shown;
+    }
+
+    std::vector<ColumnPick> offered;   // what the dialog was opened with
+    std::optional<ColumnPick> answer;  // what it answers; the offer when none
+    bool cancel = false;               // the user cancels the dialog
+
+private:
+    sheet_columns::Chooser m_previousChooser;
+};
+
+TEST_F(SpreadsheetOpenTest, AsksForTheColumnsOfATableWithHeadersAndLoadsTheYears)
+{
+    write(path("data.csv"), kTable);
+    open(path("data.csv"));
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+    ASSERT_EQ(offered.size(), 1u);
+    EXPECT_EQ(offered[0], (ColumnPick{0, true, 1, 3, 0, 2}));
+    EXPECT_EQ(rows(), (QStringList{"1928|2|1|1", "1929|3,5|2|1", "1930|8|8|2"}));
+    window->SpeedButton2->click();
+    EXPECT_EQ(window->Label2->text(), "a=0,500000");
+}
+
+TEST_F(SpreadsheetOpenTest, RemembersTheColumnsChosenForEachFile)
+{
+    write(path("data.csv"), kTable);
+    write(path("other.csv"), kTable);
+    answer = ColumnPick{0, true, 1, 3, 0, std::nullopt};  // no year column
+    open(path("data.csv"));
+    EXPECT_EQ(rows(), (QStringList{"1|2|1|1", "2|3,5|2|1", "3|8|8|2"}));
+
+    answer.reset();
+    open(path("data.csv"));
+    open(path("other.csv"));
+    ASSERT_EQ(offered.size(), 3u);
+    EXPECT_EQ(offered[1], (ColumnPick{0, true, 1, 3, 0, std::nullopt}));
+    EXPECT_EQ(offered[2], (ColumnPick{0, true, 1, 3, 0, 2}));
+}
+
+TEST_F(SpreadsheetOpenTest, LoadsThreePlainColumnsWithoutAsking)
+{
+    write(path("plain.csv"), "2,1,1\n3.5,2,1\n");
+    open(path("plain.csv"));
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+    EXPECT_TRUE(offered.empty());
+    EXPECT_EQ(rows(), (QStringList{"1|2|1|1", "2|3,5|2|1"}));
+}
+
+TEST_F(SpreadsheetOpenTest, BadFilesAndACancelledPickChangeNothing)
+{
+    typeSmallDataSet();
+    const QStringList before = rows();
+    struct Case {
+        const char* name;
+        const char* file;
+        QByteArray bytes;
+        const char* message;  // empty: nothing is said
+    };
+    const Case cases[] = {
+        {"TextInANumberColumn", "text.csv", "Y;K;L\n1;x;3\n", "Строка 2, столбец B (K): «x» — не число"},
+        {"NotAnXlsx", "broken.xlsx", "not a zip", "не удаётся открыть как архив"},
+        {"Encrypted", "secret.xlsx",
+         QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(512, '\0'), "защищён паролем"},
+        {"Missing", "missing.ods", {}, ""},
+        {"Cancelled", "cancel.csv", kTable, ""},
+        {"EmptyCell", "empty.csv", "Y;K;L\n1;;3\n", "Строка 2, столбец B (K): пустая ячейка"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        errors.clear();
+        if (!c.bytes.isEmpty())
+            write(path(c.file), c.bytes);
+        cancel = std::string_view(c.name) == "Cancelled";
+        open(path(c.file));
+        if (*c.message != '\0') {
+            ASSERT_EQ(errors.size(), 1);
+            EXPECT_TRUE(errors[0].contains(QString::fromUtf8(c.message))) << errors[0].toStdString();
+        } else {
+            EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+        }
+        EXPECT_EQ(rows(), before);
+    }
+}
+
+TEST_F(SpreadsheetOpenTest, ADroppedSpreadsheetLoads)
+{
+    write(path("dropped.csv"), "7;8;9\n");
+    EXPECT_TRUE(dropOnto({QUrl::fromLocalFile(path("dropped.csv"))}));
+    EXPECT_EQ(rows(), QStringList{"1|7|8|9"});
+    EXPECT_FALSE(dropOnto({QUrl::fromLocalFile(path("table.xls"))}));
+}
+
+TEST_F(SpreadsheetOpenTest, TheOpenDialogOffersTablesToo)
+{
+    open({});
+    ASSERT_FALSE(requests.isEmpty());
+    EXPECT_TRUE(requests.back().filter.contains("*.xlsx"));
+    EXPECT_TRUE(requests.back().filter.contains("*.ods"));
+    EXPECT_TRUE(requests.back().filter.contains("*.csv"));
+}
+
+// The dialog itself, driven through its boxes.
+TEST(SheetColumnsDialogTest, ShowsThePickAndGuessesAgainOnAnotherSheet)
+{
+    model::Spreadsheet book = model::ReadCsv("Год;Y;K;L\n1928;1;2;3\n");
+    book.sheets[0].name = "Данные";
+    book.sheets.push_back(model::ReadCsv("5;6;7;8;9\n").sheets[0]);
+    SheetColumnsDialog dialog(book, model::GuessColumns(book));
+    EXPECT_EQ(dialog.sheetBox->currentText(), "Данные");
+    EXPECT_EQ(dialog.yBox->currentText(), "B: Y");
+    EXPECT_EQ(dialog.yearBox->currentText(), "A: Год");
+
+    dialog.sheetBox->setCurrentIndex(1);
+    EXPECT_EQ(dialog.sheetBox->currentText(), "Лист 2");
+    EXPECT_EQ(dialog.yBox->count(), 5);
+    EXPECT_EQ(dialog.yearBox->currentText(), "нет");
+    dialog.lBox->setCurrentIndex(4);
+    EXPECT_EQ(dialog.pick(), (ColumnPick{1, false, 0, 1, 4, std::nullopt}));
+}
+
+}  // namespace
