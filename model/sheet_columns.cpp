@@ -265,9 +265,11 @@ std::string ColumnTitle(const Sheet& sheet, std::size_t column, bool headerRow)
 
 ColumnPick GuessColumns(const Spreadsheet& book)
 {
+    if (book.sheets.empty())
+        return {};
     const auto withNumber = std::find_if(book.sheets.begin(), book.sheets.end(), HasNumber);
     if (withNumber == book.sheets.end())
-        return {};
+        return GuessColumns(book, 0);
     return GuessColumns(book, static_cast<std::size_t>(withNumber - book.sheets.begin()));
 }
 

@@ -40,11 +40,12 @@ std::size_t ColumnCount(const Sheet& sheet);
 // "B: Выпуск".
 std::string ColumnTitle(const Sheet& sheet, std::size_t column, bool headerRow);
 
-// The likely pick: the first sheet with a number; a header row when a row
-// with content stands above its first number; Y, K, L and the year by their header
-// names (Y, K, L, «Выпуск», «Капитал», «Труд», «Год»... in any letter case),
-// else the first numeric columns, the first of them as the years when its
-// numbers are whole, increasing and between 1000 and 3000 and three more follow.
+// The likely pick: the first sheet with a number (else the first sheet); a
+// header row when a row with content stands above its first number; Y, K, L
+// and the year by their header names (Y, K, L, «Выпуск», «Капитал», «Труд»,
+// «Год»... in any letter case), else the first numeric columns, the first of
+// them as the years when its numbers are whole, increasing and between 1000
+// and 3000 and three more follow.
 ColumnPick GuessColumns(const Spreadsheet& book);
 // The likely pick on the given sheet, which must exist.
 ColumnPick GuessColumns(const Spreadsheet& book, std::size_t sheet);

@@ -56,7 +56,9 @@ TEST_F(RememberedFilesTest, DialogsStartWhereAFileWasLastOpenedOrSaved)
     window->SpeedButton6->click();
     ASSERT_EQ(requests.size(), 1);
     EXPECT_EQ(requests.back().folder, QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
-    EXPECT_EQ(requests.back().filter, QStringLiteral("Текстовые документы (*.txt)"));
+    EXPECT_EQ(requests.back().filter,
+              QStringLiteral("Наблюдения и таблицы (*.txt *.csv *.xlsx *.ods);;Текстовые "
+                             "документы (*.txt);;Таблицы (*.csv *.xlsx *.ods)"));
 
     open(writeFile("in/data.txt"));
     window->SpeedButton7->click();  // cancelled
