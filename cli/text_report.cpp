@@ -207,6 +207,10 @@ std::string JsonStatistics(const std::optional<model::Statistics>& statistics)
              "    \"b\": "
            + JsonCoefficient(s.b)
            + ",\n"
+             "    \"A\": {\"estimate\": "
+           + JsonFigure(s.A.value) + ", \"standard_error\": " + JsonFigure(s.A.standardError)
+           + ", \"ci95\": [" + JsonFigure(s.ALow) + ", " + JsonFigure(s.AHigh)
+           + "]},\n"
              "    \"r2\": "
            + JsonFigure(s.r2) + ", \"adjusted_r2\": " + JsonFigure(s.adjustedR2)
            + ",\n"
@@ -251,8 +255,8 @@ std::string JsonLevelsFit(const model::LevelsFit& fit)
 {
     return "{\"converged\": " + std::string(fit.converged() ? "true" : "false")
            + ", \"failure\": " + (fit.converged() ? "null" : JsonString(fit.failure))
-           + ", \"iterations\": " + std::to_string(fit.iterations) + ", \"a\": " + JsonEstimate(fit.a)
-           + ", \"A\": " + JsonEstimate(fit.A) + ", \"rss\": " + JsonFigure(fit.rss)
+           + ", \"iterations\": " + std::to_string(fit.iterations) + ", \"a\": " + JsonCoefficient(fit.a)
+           + ", \"A\": " + JsonCoefficient(fit.A) + ", \"rss\": " + JsonFigure(fit.rss)
            + ", \"r2\": " + JsonFigure(fit.r2) + ", \"start_rss\": " + JsonFigure(fit.startRss)
            + ", \"start_r2\": " + JsonFigure(fit.startR2) + "}";
 }
@@ -278,6 +282,13 @@ std::string JsonDiagnostics(const std::optional<model::Diagnostics>& diagnostics
              "    \"residuals\": ["
            + residuals
            + "],\n"
+             "    \"residual_tests_line\": {\"a\": "
+           + JsonNumber(d.leastSquaresA) + ", \"b\": " + JsonNumber(d.leastSquaresB)
+           + "},\n"
+             "    \"newey_west\": {\"lag\": "
+           + std::to_string(d.neweyWest.lag) + ", \"a\": " + JsonCoefficient(d.neweyWest.a)
+           + ", \"b\": " + JsonCoefficient(d.neweyWest.b)
+           + "},\n"
              "    \"durbin_watson\": {\"statistic\": "
            + JsonFigure(r.durbinWatson) + ", \"p\": " + JsonFigure(r.durbinWatsonP)
            + ", \"conclusion\": " + JsonString(model::DurbinWatsonConclusion(r))

@@ -130,6 +130,41 @@ Coefficient TestedFromVariance(double value, double variance, int df)
     return Tested({Known(value), Known(std::sqrt(std::max(0.0, variance)))}, df);
 }
 
+NeweyWest NeweyWestErrors(const std::vector<double>& x, const std::vector<double>& e, double a, double b)
+{
+    NeweyWest result;
+    const std::size_t n = e.size();
+    const int df = static_cast<int>(n) - 2;
+    result.lag = static_cast<int>(std::floor(4 * std::pow(static_cast<double>(n) / 100, 2.0 / 9)));
+    if (n < static_cast<std::size_t>(kResidualTestRows)) {
+        result.a = result.b = Tested({Known(0), Missing(Gap::TooFewObservations)}, df);
+        return result;
+    }
+    // Regressors 1 and X − X̄, whose cross products are diagonal; the
+    // meat S = Σ_j w_j Σ_t e_t·e_{t−j}·(g_t·g_{t−j}ᵀ + g_{t−j}·g_tᵀ)/(1 + [j = 0]).
+    const double xMean = Mean(x), sxx = CentredProducts(x, x);
+    double s11 = 0, s12 = 0, s22 = 0;
+    for (int j = 0; j <= result.lag && static_cast<std::size_t>(j) < n; ++j) {
+        const double weight = (j == 0 ? 0.5 : 1.0) * (1 - j / (result.lag + 1.0));
+        for (std::size_t t = static_cast<std::size_t>(j); t < n; ++t) {
+            const double product = weight * e[t] * e[t - j];
+            const double u = x[t] - xMean, v = x[t - j] - xMean;
+            s11 += 2 * product;
+            s12 += product * (u + v);
+            s22 += 2 * product * u * v;
+        }
+    }
+    // V = n/(n − 2)·B·S·B with B = diag(1/n, 1/Sxx), then b = b_c − a·X̄.
+    const double correction = static_cast<double>(n) / df, count = static_cast<double>(n);
+    const double varConstant = correction * s11 / (count * count);
+    const double varA = correction * s22 / (sxx * sxx);
+    const double covariance = correction * s12 / (count * sxx);
+    const double varB = varConstant - 2 * xMean * covariance + xMean * xMean * varA;
+    result.a = TestedFromVariance(a, varA, df);
+    result.b = TestedFromVariance(b, varB, df);
+    return result;
+}
+
 TrendFit FitTrend(const std::vector<double>& x, const std::vector<double>& z)
 {
     TrendFit trend;
@@ -201,6 +236,7 @@ Diagnostics ComputeDiagnostics(const Workbook& book, char separator)
     for (std::size_t i = 0; i < x.size(); ++i)
         leastSquaresResiduals.push_back(z[i] - result.leastSquaresB - result.leastSquaresA * x[i]);
     result.tests = TestResiduals(x, leastSquaresResiduals);
+    result.neweyWest = NeweyWestErrors(x, leastSquaresResiduals, book.alfa, b);
     result.trend = FitTrend(x, z);
     const double meanK = Mean(k), meanL = Mean(l);
     // Double arithmetic, not FittedOutput's extended precision: --json prints
@@ -211,6 +247,14 @@ Diagnostics ComputeDiagnostics(const Workbook& book, char separator)
 }
 
 namespace {
+
+bool AnyRejected(const ResidualTests& tests)
+{
+    for (const Figure* p : {&tests.durbinWatsonP, &tests.breuschGodfreyP, &tests.jarqueBeraP})
+        if (p->known() && p->value < kSignificanceLevel)
+            return true;
+    return false;
+}
 
 // A residual test's verdict; too few rows name the number the tests need.
 std::string ResidualVerdict(const Figure& p, const char* rejected, const char* kept)
@@ -282,6 +326,16 @@ std::vector<StatisticsLine> DiagnosticsLines(const Diagnostics& d, char separato
     lines.push_back({"Тест Жарка–Бера JB, χ²(2)", text(tests.jarqueBera, 4)});
     lines.push_back({"    p-значение JB", pText(tests.jarqueBeraP)});
     lines.push_back({"    Вывод JB (уровень 5 %)", JarqueBeraConclusion(tests)});
+    if (AnyRejected(tests)) {
+        lines.push_back({"Обычные стандартные ошибки, t и p a и b",
+                         "занижают неопределённость: остатки не независимы или не нормальны"});
+        const NeweyWest& hac = d.neweyWest;
+        lines.push_back({"Стандартные ошибки Ньюи–Уэста (HAC), лаг " + std::to_string(hac.lag)
+                             + " = ⌊4·(n/100)^(2/9)⌋, по остаткам МНК",
+                         ""});
+        AppendCoefficientLines(lines, "a (HAC)", hac.a, separator);
+        AppendCoefficientLines(lines, "b (HAC)", hac.b, separator);
+    }
 
     const TrendFit& trend = d.trend;
     lines.push_back({"Технический прогресс: Z = b + a·X + λ·t, t = 1 … n", ""});

@@ -23,6 +23,15 @@ struct ResidualTests {
     Figure jarqueBera, jarqueBeraP;          // n/6·(S² + (K − 3)²/4), χ²(2)
 };
 
+// Newey–West (HAC) standard errors of the caption's a and b: the sandwich
+// of the least-squares residuals with Bartlett weights 1 − j/(lag + 1) up to
+// lag = ⌊4·(n/100)^(2/9)⌋, times n/(n − 2); t and p with n − 2 degrees of
+// freedom.
+struct NeweyWest {
+    int lag = 0;
+    Coefficient a, b;
+};
+
 // Z = b + a·X + λ·t with t = 1 .. n, i.e. Y = A·e^(λt)·K^a·L^(1−a).
 struct TrendFit {
     Coefficient a, lambda, b;
@@ -54,6 +63,7 @@ struct Diagnostics {
     // autocorrelation when the fit is all but exact.
     double leastSquaresA = 0, leastSquaresB = 0;
     ResidualTests tests;
+    NeweyWest neweyWest;
     TrendFit trend;
     std::vector<MarginalProducts> marginal;  // by year
     MarginalProducts atMeans;                // at the mean K and L

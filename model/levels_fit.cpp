@@ -144,7 +144,8 @@ double CommonScale(const std::vector<double>& y)
 LevelsFit Failed(LevelsFit fit, Gap gap, std::string failure)
 {
     fit.failure = std::move(failure);
-    fit.a.value = fit.a.standardError = fit.A.value = fit.A.standardError = fit.rss = fit.r2 = Figure{0, gap};
+    fit.rss = fit.r2 = Figure{0, gap};
+    fit.a = fit.A = Tested({fit.rss, fit.rss}, 1);
     return fit;
 }
 
@@ -216,6 +217,7 @@ LevelsFit FitInLevels(const std::vector<double>& y, const std::vector<double>& k
     if (!std::isfinite(A) || !std::isfinite(a) || !std::isfinite(rss))
         return Failed(fit, Gap::NotConverged, "не сошлись: параметры уходят в бесконечность");
 
+    const int df = static_cast<int>(n) - 2;
     fit.a.value = Known(a);
     fit.A.value = Known(A);
     fit.rss = Known(rss * squaredScale);
@@ -224,14 +226,15 @@ LevelsFit FitInLevels(const std::vector<double>& y, const std::vector<double>& k
     double conditionNumber = 0;
     gsl_multifit_nlinear_rcond(&conditionNumber, workspace.get());
     if (!(conditionNumber > kSmallestConditionNumber)) {
-        fit.a.standardError = fit.A.standardError = Figure{0, Gap::Undetermined};
+        fit.a = Tested({fit.a.value, Figure{0, Gap::Undetermined}}, df);
+        fit.A = Tested({fit.A.value, Figure{0, Gap::Undetermined}}, df);
         return fit;
     }
     const std::unique_ptr<gsl_matrix, MatrixFree> covariance(gsl_matrix_alloc(2, 2));
     gsl_multifit_nlinear_covar(gsl_multifit_nlinear_jac(workspace.get()), 0, covariance.get());
     const double variance = rss / static_cast<double>(n - 2);
-    fit.A.standardError = Known(std::sqrt(variance * gsl_matrix_get(covariance.get(), 0, 0)));
-    fit.a.standardError = Known(std::sqrt(variance * gsl_matrix_get(covariance.get(), 1, 1)));
+    fit.A = Tested({fit.A.value, Known(std::sqrt(variance * gsl_matrix_get(covariance.get(), 0, 0)))}, df);
+    fit.a = Tested({fit.a.value, Known(std::sqrt(variance * gsl_matrix_get(covariance.get(), 1, 1)))}, df);
     return fit;
 }
 
@@ -244,10 +247,8 @@ std::vector<StatisticsLine> LevelsFitLines(const LevelsFit& fit, char separator)
     lines.push_back({"МНК в уровнях: Y = A·K^a·L^(1−a), метод Левенберга–Марквардта", ""});
     lines.push_back({"Итерации от оценок в логарифмах",
                      fit.converged() ? "сошлись, итераций: " + std::to_string(fit.iterations) : fit.failure});
-    lines.push_back({"a (в уровнях)", text(fit.a.value, 6)});
-    lines.push_back({"    стандартная ошибка a (в уровнях)", text(fit.a.standardError, 6)});
-    lines.push_back({"A (в уровнях)", text(fit.A.value, 6)});
-    lines.push_back({"    стандартная ошибка A (в уровнях)", text(fit.A.standardError, 6)});
+    AppendCoefficientLines(lines, "a (в уровнях)", fit.a, separator);
+    AppendCoefficientLines(lines, "A (в уровнях)", fit.A, separator);
     lines.push_back({"Сумма квадратов остатков Σ(Y − Ŷ)² (в уровнях)", text(fit.rss, 6)});
     lines.push_back({"    у оценок в логарифмах", text(fit.startRss, 6)});
     lines.push_back({"R² в уровнях", text(fit.r2, 6)});

@@ -15,9 +15,11 @@ struct LevelsFit {
     // be fitted to, or iterations that did not converge; empty when it converged.
     std::string failure;
     int iterations = 0;
-    Estimate a, A;  // standard errors from s²·(JᵀJ)⁻¹ at the optimum, s² = RSS/(n − 2)
-    Figure rss;     // Σ (Y − Ŷ)²
-    Figure r2;      // 1 − RSS/Σ (Y − Ȳ)²
+    // Standard errors from s²·(JᵀJ)⁻¹ at the optimum, s² = RSS/(n − 2); t, p
+    // and the 95 % intervals with n − 2 degrees of freedom, as R's nls gives them.
+    Coefficient a, A;
+    Figure rss;  // Σ (Y − Ŷ)²
+    Figure r2;   // 1 − RSS/Σ (Y − Ȳ)²
     // The same two figures for the log-linear estimates the iterations start from.
     Figure startRss, startR2;
 

@@ -14,8 +14,6 @@ namespace model {
 
 namespace {
 
-constexpr double kLevel = 0.05;
-
 Figure Missing(Gap gap)
 {
     return {0, gap};
@@ -58,6 +56,11 @@ void FitRestricted(Statistics& s, const std::vector<double>& x, const std::vecto
 
     s.a = Tested({Known(a), StandardError(variance / sxx, df)}, df);
     s.b = Tested({Known(b), StandardError(variance * (1.0 / n + xMean * xMean / sxx), df)}, df);
+    s.A.value = Known(std::exp(b));
+    s.A.standardError =
+        s.b.standardError.known() ? Known(s.A.value.value * s.b.standardError.value) : s.b.standardError;
+    s.ALow = s.b.low.known() ? Known(std::exp(s.b.low.value)) : s.b.low;
+    s.AHigh = s.b.high.known() ? Known(std::exp(s.b.high.value)) : s.b.high;
     s.residualStandardError = StandardError(variance, df);
     s.xMean = xMean;
     s.sxx = sxx;
@@ -188,7 +191,8 @@ Coefficient Tested(const Estimate& estimate, int df)
     const double value = estimate.value.value;
     const double error = estimate.standardError.value;
     const boost::math::students_t distribution(df);
-    const double half = boost::math::quantile(boost::math::complement(distribution, kLevel / 2)) * error;
+    const double half =
+        boost::math::quantile(boost::math::complement(distribution, kSignificanceLevel / 2)) * error;
     result.low = Known(value - half);
     result.high = Known(value + half);
     if (error == 0) {
@@ -259,7 +263,7 @@ std::string Verdict(const Figure& p, const std::string& rejected, const std::str
 {
     if (!p.known())
         return GapText(p.gap);
-    return p.value < kLevel ? rejected : kept;
+    return p.value < kSignificanceLevel ? rejected : kept;
 }
 
 std::string ConstantReturnsConclusion(const Statistics& statistics)
@@ -315,6 +319,10 @@ std::vector<StatisticsLine> StatisticsLines(const Statistics& s, char separator)
     lines.push_back({"Число наблюдений", std::to_string(s.n)});
     AppendCoefficientLines(lines, "a", s.a, separator);
     AppendCoefficientLines(lines, "b", s.b, separator);
+    lines.push_back({"A = e^b", text(s.A.value, 6)});
+    lines.push_back({"    стандартная ошибка A = A·se(b)", text(s.A.standardError, 6)});
+    lines.push_back(
+        {"    95 % доверительный интервал A = e^(b ± t·se(b))", IntervalText(s.ALow, s.AHigh, separator)});
     lines.push_back({"R² (в логарифмах)", text(s.r2, 6)});
     lines.push_back({"Скорректированный R²", text(s.adjustedR2, 6)});
     lines.push_back({degrees("F-статистика", s.n - 2), text(s.f, 4)});

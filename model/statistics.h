@@ -11,6 +11,9 @@ namespace model {
 struct Workbook;
 struct ComputeOutcome;
 
+// The level of every test and the confidence of every interval is 1 − it.
+constexpr double kSignificanceLevel = 0.05;
+
 // Why a figure has no value.
 enum class Gap {
     None,                // it has one
@@ -45,6 +48,10 @@ struct Statistics {
 
     // Z = b + a·X, with the a and b the estimation wrote.
     Coefficient a, b;
+    // A = e^b: its standard error by the delta method, A·se(b), and its 95 %
+    // interval e^(b ± t·se(b)), which is not symmetric about A.
+    Estimate A;
+    Figure ALow, AHigh;
     Figure r2, adjustedR2;
     Figure f, fP;  // F(1, n − 2) of the regression
     Figure residualStandardError;

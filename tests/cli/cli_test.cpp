@@ -180,8 +180,8 @@ INSTANTIATE_TEST_SUITE_P(
                 {},
                 0,
                 {"R2= 94,171 %\n\nСтатистика\nРегрессия Z = b + a·X\nЧисло наблюдений  ",
-                 "    95 % доверительный интервал a             [0,168641; 0,339626]\n",
-                 "Проверка α + β = 1, F(1; 21)                  0,1956\n"},
+                 "    95 % доверительный интервал a                    [0,168641; 0,339626]\n",
+                 "Проверка α + β = 1, F(1; 21)                         0,1956\n"},
                 {}},
         // Solow's series, whose residuals fail all three tests.
         CliCase{"DiagnosticsOfSolowsSeries",
@@ -198,7 +198,11 @@ INSTANTIATE_TEST_SUITE_P(
                  "\"conclusion\": \"гипотеза о нормальности остатков отвергается\"",
                  "\"lambda\": {\"estimate\": 0.0185537", "\"tfp_growth_percent\": 1.87269",
                  "\"at_means\": {\"fitted\": 0.88978236", "{\"year\": \"41\", \"fitted\": 0.90933539",
-                 "\"r2\": 0.14325", "\"start_rss\": 1.427176"},
+                 "\"r2\": 0.14325", "\"start_rss\": 1.427176",
+                 // R's NeweyWest(m, lag = 3, prewhite = FALSE, adjust = TRUE): se 0.3661536795.
+                 "\"residual_tests_line\": {\"a\": 0.84541",
+                 "\"newey_west\": {\"lag\": 3, \"a\": {\"estimate\": 0.845418",
+                 "\"standard_error\": 0.366153", "\"A\": {\"estimate\": 0.392682"},
                 {}},
         CliCase{"DiagnosticsSectionOfTheReport",
                 "",
@@ -227,7 +231,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "\"conclusion\": \"недостаточно наблюдений\"",
                  "\"levels_fit\": {\"converged\": false, \"failure\": \"недостаточно наблюдений: нужно не "
                  "меньше трёх\", "
-                 "\"iterations\": 0, \"a\": {\"estimate\": null, \"standard_error\": null}"},
+                 "\"iterations\": 0, \"a\": {\"estimate\": null, \"standard_error\": null, \"t\": null, "
+                 "\"p\": null, \"ci95\": [null, null]}"},
                 {}},
         CliCase{"NoStatisticsAfterAnEmptyCell",
                 "",

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <ostream>
 #include <random>
@@ -153,6 +154,46 @@ TEST(Diagnostics, AgreeWithROnTheSolow1957DataAndRejectWhereItDoes)
 }
 
 const std::string kTooFewForResidualTests = kTooFew + ": тестам остатков нужно не меньше 4 строк";
+
+// Newey–West standard errors of the caption's a and b, and the page shows
+// them where a residual test rejects its assumptions. R 4.2.2, sandwich
+// 3.0-2, on the six-decimal X and Z (statsmodels 0.13.5,
+// maxlags, use_correction=True, use_t=True agree to the digits given):
+//   m <- lm(z ~ x); lag <- floor(4 * (nrow(d) / 100)^(2 / 9))
+//   coeftest(m, vcov = NeweyWest(m, lag = lag, prewhite = FALSE, adjust = TRUE))
+TEST(Diagnostics, GiveNeweyWestErrorsAsRDoesWhereTheResidualTestsReject)
+{
+    struct Case {
+        const char* file;
+        int lag;
+        double seA, tA, pA, seB, pB;
+        bool shown;
+    };
+    for (const Case& c : {
+             Case{"cobb-douglas-1928.txt", 2, 0.04654176297, 5.46035, 1.74134748e-05, 0.01721627335,
+                  0.407308504, false},
+             Case{"solow-1957.txt", 3, 0.3661536795, 2.30890, 0.02633563, 0.3571265485, 0.01254494, true},
+         }) {
+        SCOPED_TRACE(c.file);
+        const Diagnostics d = *Example(c.file).diagnostics;
+        const NeweyWest& hac = d.neweyWest;
+        EXPECT_EQ(hac.lag, c.lag);
+        ExpectFigures({
+            {"se a", &hac.a.standardError, c.seA, 1e-6},
+            {"t a", &hac.a.t, c.tA, 1e-4},
+            {"p a", &hac.a.p, c.pA, 1e-4 * c.pA},
+            {"se b", &hac.b.standardError, c.seB, 1e-6},
+            {"p b", &hac.b.p, c.pB, 1e-4},
+        });
+        const std::vector<StatisticsLine> lines = DiagnosticsLines(d, ',');
+        const auto shows = [&lines](const std::string& label) {
+            return std::any_of(lines.begin(), lines.end(),
+                               [&label](const StatisticsLine& line) { return line.label == label; });
+        };
+        EXPECT_EQ(shows("    стандартная ошибка a (HAC)"), c.shown);
+        EXPECT_EQ(shows("Обычные стандартные ошибки, t и p a и b"), c.shown);
+    }
+}
 
 class DiagnosticsGaps : public ::testing::TestWithParam<GapCase> {};
 

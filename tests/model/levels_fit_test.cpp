@@ -22,6 +22,7 @@ using namespace figures;
 //   f <- nls(Y ~ A * K^a * L^(1 - a), data = d, start = list(A = exp(coef(m)[[1]]), a = coef(m)[[2]]),
 //            control = nls.control(tol = 1e-7))
 //   summary(f)$coefficients; deviance(f); 1 - deviance(f) / sum((d$Y - mean(d$Y))^2)
+//   co <- summary(f)$coefficients; co[, 1] + outer(qt(0.975, nrow(d) - 2) * co[, 2], c(-1, 1))
 // and, for the start, the program's own a and A (--json's "alfa" and "A"):
 //   rss <- sum((d$Y - A * d$K^a * d$L^(1 - a))^2); 1 - rss / sum((d$Y - mean(d$Y))^2)
 TEST(LevelsFit, AgreesWithRNlsOnTheCobbDouglas1928Data)
@@ -31,8 +32,16 @@ TEST(LevelsFit, AgreesWithRNlsOnTheCobbDouglas1928Data)
     ExpectFigures({
         {"a", &fit.a.value, 0.249617460789, 1e-7},
         {"se a", &fit.a.standardError, 0.0480280881143, 1e-8},
+        {"t a", &fit.a.t, 5.197322454, 1e-5},
+        {"p a", &fit.a.p, 3.271422165e-05, 1e-10},
+        {"low a", &fit.a.low, 0.1500133023, 1e-7},
+        {"high a", &fit.a.high, 0.3492216192, 1e-7},
         {"A", &fit.A.value, 1.018213550784, 1e-7},
         {"se A", &fit.A.standardError, 0.0280846435047, 1e-8},
+        {"t A", &fit.A.t, 36.255170930, 1e-4},
+        {"p A", &fit.A.p, 4.076728675e-21, 1e-25},
+        {"low A", &fit.A.low, 0.9599695650, 1e-7},
+        {"high A", &fit.A.high, 1.0764575366, 1e-7},
         {"RSS", &fit.rss, 2564.64851372, 1e-6},
         {"R2", &fit.r2, 0.941752027669, 1e-10},
         // a = 0.25413315436796485, A = 1.0146512354451467.
@@ -56,8 +65,16 @@ TEST(LevelsFit, AgreesWithRNlsOnTheSolow1957Data)
     ExpectFigures({
         {"a", &fit.a.value, 0.628149159739, 2e-6},
         {"se a", &fit.a.standardError, 0.263487938614, 2e-7},
+        {"t a", &fit.a.t, 2.383976902, 2e-5},
+        {"p a", &fit.a.p, 0.022089498840, 1e-6},
+        {"low a", &fit.a.low, 0.09519449877, 2e-6},
+        {"high a", &fit.a.high, 1.161103821, 2e-6},
         {"A", &fit.A.value, 0.494104764743, 2e-6},
         {"se A", &fit.A.standardError, 0.128470329139, 2e-7},
+        {"t A", &fit.A.t, 3.846061328, 2e-5},
+        {"p A", &fit.A.p, 0.000432643849, 1e-8},
+        {"low A", &fit.A.low, 0.23424899650, 2e-6},
+        {"high A", &fit.A.high, 0.753960533, 2e-6},
         {"RSS", &fit.rss, 1.39105602339, 1e-10},
         {"R2", &fit.r2, 0.143251062964, 1e-9},
         // a = 0.8454182186170957, A = 0.3926822851443515.
@@ -166,9 +183,11 @@ TEST(LevelsFit, SaysInWordsWhyThereIsNoFit)
         const std::vector<StatisticsLine> lines = LevelsFitLines(fit, ',');
         EXPECT_EQ(Value(lines, "Итерации от оценок в логарифмах").rfind(c.iterations, 0), 0u)
             << Value(lines, "Итерации от оценок в логарифмах");
-        for (const char* label : {"a (в уровнях)", "    стандартная ошибка a (в уровнях)", "A (в уровнях)",
-                                  "    стандартная ошибка A (в уровнях)",
-                                  "Сумма квадратов остатков Σ(Y − Ŷ)² (в уровнях)", "R² в уровнях"})
+        for (const char* label :
+             {"a (в уровнях)", "    стандартная ошибка a (в уровнях)", "    p-значение a (в уровнях)",
+              "    95 % доверительный интервал A (в уровнях)", "A (в уровнях)",
+              "    стандартная ошибка A (в уровнях)", "Сумма квадратов остатков Σ(Y − Ŷ)² (в уровнях)",
+              "R² в уровнях"})
             EXPECT_EQ(Value(lines, label), c.figures) << label;
     }
 }

@@ -59,6 +59,33 @@ TEST(Statistics, AgreeWithTheReferenceOnThe1928Data)
     EXPECT_EQ(Value(StatisticsLines(s, '.'), "a"), "0.254133");
 }
 
+// A = e^b with its delta-method standard error and its interval from b's.
+// R 4.2.2 on the six-decimal X and Z of the calculation table (ours rest on
+// the caption's a and b, which differ from lm's in the sixth digit):
+//   m <- lm(z ~ x); exp(coef(m)[1]) * sqrt(vcov(m)[1, 1]); exp(confint(m)[1, ])
+TEST(Statistics, GiveTheUncertaintyOfAAsRDoes)
+{
+    struct Case {
+        const char* file;
+        double se, low, high;
+        const char* interval;
+    };
+    for (const Case& c : {
+             Case{"cobb-douglas-1928.txt", 0.02027202466, 0.9734683139, 1.0575755873, "[0,973469; 1,057576]"},
+             Case{"solow-1957.txt", 0.09389785186, 0.2420982681, 0.6369348672, "[0,242097; 0,636932]"},
+         }) {
+        SCOPED_TRACE(c.file);
+        const Statistics& s = *Example(c.file).statistics;
+        ExpectFigures({
+            {"se A", &s.A.standardError, c.se, 1e-5 * c.se},
+            {"low A", &s.ALow, c.low, 1e-5 * c.low},
+            {"high A", &s.AHigh, c.high, 1e-5 * c.high},
+        });
+        EXPECT_EQ(Value(StatisticsLines(s, ','), "    95 % доверительный интервал A = e^(b ± t·se(b))"),
+                  c.interval);
+    }
+}
+
 // Ten made-up observations with increasing returns, Y ≈ 2·K^0.3·L^0.9;
 // the expected figures are an independent least-squares fit of the same
 // six-decimal logarithms, with t and F tail areas from another library.
