@@ -18,34 +18,77 @@ function showMessage(text) {
   if (!dialog.open) dialog.showModal();
 }
 
-// Makes `table` show `rows` (the header row first), reusing its cells.
+// Long tables draw only the rows near the visible ones, between two
+// spacer rows that stand for the others: thousands of rows stay quick.
+const kRowHeight = 22;
+const kRowsDrawn = 120;
+
+// Makes `table` show `rows` (the header row first); cells of
+// `editableColumns` are inputs whose changes go to onEdit(column, row, text).
 function showRows(table, rows, editableColumns, onEdit) {
   if (!table.tHead) {
     table.createTHead().insertRow();
     table.createTBody();
+    table.closest('.scroll')?.addEventListener('scroll', () => drawRows(table, true), { passive: true });
+    table.addEventListener('change', (event) => {
+      const input = event.target;
+      table.onEdit(Number(input.dataset.column), Number(input.closest('tr').dataset.row), input.value);
+    });
   }
+  Object.assign(table, { rowsShown: rows, editableColumns, onEdit });
   const header = table.tHead.rows[0];
   rows[0].forEach((text, column) => {
     const cell = header.cells[column] || header.appendChild(document.createElement('th'));
     cell.textContent = text;
   });
+  drawRows(table);
+}
+
+function spacer(body, height) {
+  const row = body.insertRow();
+  row.className = 'spacer';
+  row.insertCell().style.height = `${height}px`;
+  return row;
+}
+
+// Scrolling redraws only when other rows come into sight; a cell being
+// typed into is then left first, so that its text goes to its own row.
+function drawRows(table, scrolled = false) {
+  const rows = table.rowsShown;
+  const count = rows.length - 1;
+  const scroller = table.closest('.scroll');
+  const visible = scroller ? Math.floor(scroller.scrollTop / kRowHeight) : 0;
+  const first = Math.max(0, Math.min(count - kRowsDrawn, visible - kRowsDrawn / 4));
+  if (scrolled && first === table.firstDrawn) return;
+  if (scrolled && table.contains(document.activeElement)) document.activeElement.blur();
+  table.firstDrawn = first;
+  const last = Math.min(count, first + kRowsDrawn);
   const body = table.tBodies[0];
-  while (body.rows.length > rows.length - 1) body.deleteRow(-1);
-  for (let r = 1; r < rows.length; ++r) {
-    const row = body.rows[r - 1] || body.insertRow();
-    rows[r].forEach((text, column) => {
+  if (!body.rows.length) spacer(body, 0);
+  body.rows[0].cells[0].style.height = `${first * kRowHeight}px`;
+  const drawn = last - first;
+  while (body.rows.length > drawn + 2) body.lastElementChild.previousElementSibling.remove();
+  while (body.rows.length < drawn + 2) {
+    if (body.rows.length === 1) spacer(body, 0);
+    else body.insertBefore(document.createElement('tr'), body.lastElementChild);
+  }
+  body.lastElementChild.cells[0].style.height = `${(count - last) * kRowHeight}px`;
+  for (let index = 0; index < drawn; ++index) {
+    const number = first + index + 1;
+    const row = body.rows[index + 1];
+    row.dataset.row = number;
+    rows[number].forEach((text, column) => {
       let cell = row.cells[column];
       if (!cell) {
         cell = row.insertCell();
-        if (editableColumns.includes(column)) {
+        if (table.editableColumns.includes(column)) {
           const input = cell.appendChild(document.createElement('input'));
           input.dataset.column = column;
-          input.setAttribute('aria-label', `${rows[0][column].trim()}, строка ${r}`);
-          input.addEventListener('change', () => onEdit(column, rowOf(input), input.value));
         }
       }
       const input = cell.firstElementChild;
       if (input) {
+        input.setAttribute('aria-label', `${rows[0][column].trim()}, строка ${number}`);
         if (input.value !== text) input.value = text;
       } else if (cell.textContent !== text) {
         cell.textContent = text;
@@ -53,8 +96,6 @@ function showRows(table, rows, editableColumns, onEdit) {
     });
   }
 }
-
-const rowOf = (input) => input.closest('tr').sectionRowIndex + 1;
 
 // Lets through only what the model's digit filter passes.
 function filterTyping(event) {
@@ -145,7 +186,7 @@ function wire() {
     if (!input) return;
     event.preventDefault();
     const text = event.clipboardData.getData('text/plain');
-    run(() => estimator.pasteBlock(Number(input.dataset.column), rowOf(input), text))();
+    run(() => estimator.pasteBlock(Number(input.dataset.column), Number(input.closest('tr').dataset.row), text))();
   });
   byId('open').addEventListener('click', () => byId('open-file').click());
   byId('open-file').addEventListener('change', async (event) => {

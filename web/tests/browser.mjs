@@ -64,7 +64,7 @@ export const cliJson = (file, ...options) => JSON.parse(cliReport(file, '--json'
 
 // The texts of a table's data rows; an input's value stands for its cell.
 export function tableRows(page, id) {
-  return page.$$eval(`#${id} tbody tr`, (rows) => rows.map((row) => [...row.cells].map(
+  return page.$$eval(`#${id} tbody tr[data-row]`, (rows) => rows.map((row) => [...row.cells].map(
     (cell) => (cell.firstElementChild ? cell.firstElementChild.value : cell.textContent))));
 }
 
@@ -81,7 +81,7 @@ export async function takeMessage(page) {
 
 // The cell input of the observation table at (column, row), rows from 1.
 export const observationCell = (page, column, row) =>
-  page.locator(`#observations tbody tr:nth-child(${row}) td:nth-child(${column + 1}) input`);
+  page.locator(`#observations tr[data-row="${row}"] td:nth-child(${column + 1}) input`);
 
 export async function loadFile(page, name, bytes) {
   await page.setInputFiles('#open-file', { name, mimeType: 'text/plain', buffer: Buffer.from(bytes) });

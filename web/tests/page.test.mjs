@@ -89,7 +89,7 @@ describe('the 1928 example', { skip: !cliAvailable() && 'the command-line progra
     const planned = [['450', '170'], ['500', '180']];
     for (const [index, cells] of planned.entries()) {
       for (const [offset, cell] of cells.entries()) {
-        await page.fill(`#forecast tbody tr:nth-child(${index + 1}) td:nth-child(${offset + 2}) input`, cell);
+        await page.fill(`#forecast tr[data-row="${index + 1}"] td:nth-child(${offset + 2}) input`, cell);
       }
     }
     await page.click('#forecast-compute');
@@ -217,6 +217,27 @@ describe('observation files', () => {
     await page.click('#new');
     await loadFile(page, download.suggestedFilename(), saved);
     assert.deepEqual(await tableRows(page, 'observations'), shown);
+    await page.close();
+  });
+
+  test('a long table draws the rows scrolled to, and a cell typed there is saved in its own line', async () => {
+    const count = 600;
+    const lines = Array.from({ length: count }, (_, index) => `${index + 1}:2:3`);
+    const page = await openPage(browser, server.url);
+    await loadFile(page, 'длинный.txt', Buffer.from(lines.join('\n')));
+    const drawn = await tableRows(page, 'observations');
+    assert.ok(drawn.length < count, 'only the rows near the top are drawn');
+    assert.deepEqual(drawn[0], ['1', '1', '2', '3']);
+    await page.$eval('#observations', (table) => { table.closest('.scroll').scrollTop = 1e6; });
+    const input = observationCell(page, 3, count);
+    await input.fill('7');
+    await input.press('Enter');
+    await page.$eval('#observations', (table) => { table.closest('.scroll').scrollTop = 0; });
+    await page.waitForSelector('#observations tr[data-row="1"]');
+    const [download] = await Promise.all([page.waitForEvent('download'), page.click('#save')]);
+    const saved = readFileSync(await download.path(), 'utf8').split('\r\n');
+    assert.equal(saved[count - 1], `${count}:2:7`);
+    assert.equal(saved[count - 2], `${count - 1}:2:3`);
     await page.close();
   });
 
