@@ -1,6 +1,7 @@
 // Pasting any clipboard text into the observation table at any cell, as
-// Ctrl+V does. A refused block changes nothing and its message stays short;
-// a pasted block lands as SplitBlock reads it, trimmed, with the separator
+// Ctrl+V does. SplitBlock ends a row at every CR LF, LF and CR alone; a
+// refused block changes nothing and its message stays short; a pasted block
+// lands as SplitBlock reads it, trimmed, with the separator
 // for a full stop, and copying the range gives those cells back.
 //
 // Input: byte 0 holds flags (bit 0: '.' as the separator, else ','; bits 1-2:
@@ -22,6 +23,20 @@
 namespace {
 
 constexpr std::size_t kMaxMessageBytes = 1000;
+
+// The rows a text splits into, counted by its line ends: CR LF is one,
+// and text after the last line end is a row too.
+std::size_t RowsByLineEnds(std::string_view text)
+{
+    std::size_t rows = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+            ++i;
+        if (text[i] == '\r' || text[i] == '\n')
+            ++rows;
+    }
+    return text.empty() || text.back() == '\r' || text.back() == '\n' ? rows : rows + 1;
+}
 
 std::string Expected(const std::string& cell, char separator)
 {
@@ -59,6 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
     fuzz::Require(cellBytes <= text.size(), "splitting adds no text");
+    fuzz::Require(block.size() == RowsByLineEnds(text), "every CR, CR LF and LF ends one row");
 
     try {
         model::PasteObservations(book, column, row, text, separator);

@@ -1,6 +1,7 @@
 #include "model/clipboard_block.h"
 
 #include "model/number_text.h"
+#include "model/observation_file.h"
 #include "model/text_encoding.h"
 #include "model/workbook.h"
 
@@ -32,6 +33,15 @@ std::string PastedNumber(std::string_view cell, char separator)
     return text;
 }
 
+// The number of rows SplitBlock makes of text, counted without splitting it.
+int RowCount(std::string_view text)
+{
+    int rows = 0;
+    for (; !text.empty(); ++rows)
+        TakeLine(text);
+    return rows;
+}
+
 }  // namespace
 
 std::string CopyBlock(const Table& table, const CellRange& range,
@@ -59,16 +69,12 @@ CellBlock SplitBlock(std::string_view text)
     const char separator = text.find('\t') != std::string_view::npos ? '\t' : ';';
     CellBlock block;
     while (!text.empty()) {
-        const std::size_t end = std::min(text.find('\n'), text.size());
-        std::string line(text.substr(0, end));
-        std::erase(line, '\r');
-        text.remove_prefix(std::min(end + 1, text.size()));
-
+        const std::string_view line = TakeLine(text);
         std::vector<std::string>& cells = block.emplace_back();
         for (std::size_t start = 0;;) {
             const std::size_t stop = line.find(separator, start);
-            cells.push_back(line.substr(start, stop - start));
-            if (stop == std::string::npos)
+            cells.emplace_back(line.substr(start, stop - start));
+            if (stop == std::string_view::npos)
                 break;
             start = stop + 1;
         }
@@ -79,6 +85,16 @@ CellBlock SplitBlock(std::string_view text)
 void PasteObservations(Workbook& book, int column, int row, std::string_view text, char separator)
 {
     Table& table = book.observations;
+    // Refused before it is split: millions of short rows would take
+    // gigabytes as cells, while no table can hold them anyway.
+    if (text.size() > kMaxObservationFileBytes)
+        throw PasteError("Блок не вставлен: он больше " + std::to_string(kMaxObservationFileBytes >> 20)
+                         + " МБ: это предел и для файла наблюдений.");
+    const int lastRow = row + RowCount(text) - 1;
+    if (lastRow > kMaxObservationCount)
+        throw PasteError("Блок не вставлен: он доходит до строки " + std::to_string(lastRow)
+                         + ", а наблюдений может быть не больше " + std::to_string(kMaxObservationCount)
+                         + ".");
     const CellBlock block = SplitBlock(text);
     if (block.empty())
         return;
@@ -91,11 +107,6 @@ void PasteObservations(Workbook& book, int column, int row, std::string_view tex
         throw PasteError("Блок не вставлен: он не помещается в таблицу от столбца " + header(column)
                          + " (столбцов в блоке: " + std::to_string(width) + ", в таблице от этого столбца: "
                          + std::to_string(table.columnCount() - column) + ").");
-    const int lastRow = row + static_cast<int>(block.size()) - 1;
-    if (lastRow > kMaxObservationCount)
-        throw PasteError("Блок не вставлен: он доходит до строки " + std::to_string(lastRow)
-                         + ", а наблюдений может быть не больше " + std::to_string(kMaxObservationCount)
-                         + ".");
 
     CellBlock cells = block;
     for (std::size_t i = 0; i < cells.size(); ++i) {

@@ -32,9 +32,9 @@ struct CellRange {
 std::string CopyBlock(const Table& table, const CellRange& range,
                       const std::function<bool(int column, int row)>& selected, bool withHeaders);
 
-// Splits clipboard text into rows and cells: a row ends at LF (CRs are
-// dropped and a final line break adds no row); cells are split at tabs, or
-// at semicolons when the text holds no tab.
+// Splits clipboard text into rows and cells: a row ends at CR LF, LF or CR
+// alone (TakeLine; a final line break adds no row); cells are split at
+// tabs, or at semicolons when the text holds no tab.
 CellBlock SplitBlock(std::string_view text);
 
 // A block that cannot be pasted; what() is the message a user reads.
@@ -46,9 +46,11 @@ public:
 // Pastes clipboard text into the observation table with its first cell at
 // (column, row), row being a data row. Every cell must be empty or a number,
 // a full stop standing for `separator`; the block must fit the table's
-// columns and the observation limit. Only then the count is raised through
-// SetCountText when the block reaches below the last row, and the cells are
-// written, trimmed of spaces and with `separator` for a full stop.
+// columns and the observation limit, and be no larger than an observation
+// file may be (kMaxObservationFileBytes), which is checked first. Only then
+// the count is raised through SetCountText when the block reaches below the
+// last row, and the cells are written, trimmed of spaces and with
+// `separator` for a full stop.
 // Throws PasteError before changing anything; the message names the first
 // cell at fault by its row and column header.
 void PasteObservations(Workbook& book, int column, int row, std::string_view text, char separator);

@@ -223,17 +223,19 @@ void RequireDeterminedLine(const Computation& c)
                                {});
 }
 
-// alfa, A and b = ln A by least squares over the count field's n, with their
-// captions and the formula.
+// alfa, A and b = ln A by least squares over the data rows, with their
+// captions and the formula. Refused while the count text is not a valid
+// count: the tables then still hold the rows of an earlier count, and
+// computing would answer a question the user did not ask.
 void ComputeCoefficients(Computation& c)
 {
     Workbook& book = c.book;
-    Real n = 0;
     try {
-        n = ParseNumber(book.countText, c.separator);
-    } catch (const ConversionError& error) {
+        ParseObservationCount(book.countText);
+    } catch (const std::runtime_error& error) {  // ConversionError or CountError
         throw ComputationError(error.what(), "Поле «Кол-во наблюдений».");
     }
+    const Real n = book.observations.rowCount() - 1;
     try {
         book.alfa = ToDouble(Divide(Checked(n * c.sumXZ - static_cast<Real>(c.sumX) * c.sumZ),
                                     Checked(n * c.sumX2 - static_cast<Real>(c.sumX) * c.sumX)));
@@ -314,8 +316,15 @@ void WriteFit(Computation& c)
             book.fit.setCell(FitColumn::kY, row, observations.cell(Observation::kY, row));
             book.fit.setCell(FitColumn::kFittedY, row, c.fixed(fitted, 3));
             ssRes = Accumulate(ssRes, Checked((v.y - fitted) * (v.y - fitted)));
-            ssTot = Accumulate(ssTot, Checked((v.y - meanY) * (v.y - meanY)));
         });
+        try {
+            const Real deviation = c.rows[row].y - meanY;
+            ssTot = Accumulate(ssTot, Checked(deviation * deviation));
+        } catch (const ArithmeticError& error) {
+            // Not this row's fault: every Y makes the mean, and one huge Y
+            // overflows the first row's term.
+            throw ComputationError(error.what(), "При вычислении R2.");
+        }
     }
 
     try {

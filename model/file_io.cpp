@@ -2,16 +2,17 @@
 
 #include "model/text_encoding.h"
 
+#include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <climits>
 #include <cstdio>
 #include <filesystem>
 #include <random>
 
 #include <fcntl.h>
-#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace model {
@@ -90,22 +91,55 @@ FileError NotARegularFile(mode_t mode, FileAction action, const std::string& pat
     return FileError(EACCES, action, path, what);
 }
 
-// Temporary files of a save are named ".~cobb-douglas-<process id>-<random>.tmp",
-// so that a later save knows those a killed save left.
+// Closes the descriptor on every path; a file only read loses nothing if
+// closing fails.
+struct Descriptor {
+    int value = -1;
+
+    ~Descriptor()
+    {
+        if (value >= 0)
+            ::close(value);
+    }
+};
+
+// Temporary files of a save are named ".~cobb-douglas-<random>.tmp" and,
+// while a save writes them, carry the mark kTemporaryMark and are locked, so
+// that a later save can tell the files a killed save left from anything else
+// of that name, such as a user's own file.
 constexpr std::string_view kTemporaryPrefix = ".~cobb-douglas-";
 constexpr std::string_view kTemporarySuffix = ".tmp";
+constexpr const char* kTemporaryMark = "user.cobb-douglas.temporary";
+constexpr std::string_view kTemporaryMarkValue = "save";
 
 std::string TemporaryName()
 {
     std::random_device random;
-    char suffix[16];
-    std::snprintf(suffix, sizeof suffix, "-%08x", static_cast<unsigned>(random()));
-    return std::string(kTemporaryPrefix) + std::to_string(::getpid()) + suffix
-           + std::string(kTemporarySuffix);
+    char token[24];
+    std::snprintf(token, sizeof token, "%08x%08x", static_cast<unsigned>(random()),
+                  static_cast<unsigned>(random()));
+    return std::string(kTemporaryPrefix) + token + std::string(kTemporarySuffix);
 }
 
-// Removes the temporary files of this user's saves into folder whose process
-// has ended: a save killed while its file had a name.
+// Marks a new temporary file as a save's and locks it while the save runs.
+// A file system without user attributes leaves it unmarked: a killed save's
+// file is then left in place rather than a user's file ever removed.
+void MarkTemporary(int descriptor)
+{
+    ::fsetxattr(descriptor, kTemporaryMark, kTemporaryMarkValue.data(), kTemporaryMarkValue.size(), 0);
+    ::flock(descriptor, LOCK_EX);
+}
+
+// Whether the open file carries the mark of a save's temporary file.
+bool IsMarkedTemporary(int descriptor)
+{
+    char value[16];
+    const ssize_t length = ::fgetxattr(descriptor, kTemporaryMark, value, sizeof value);
+    return length >= 0 && std::string_view(value, static_cast<std::size_t>(length)) == kTemporaryMarkValue;
+}
+
+// Removes from folder the temporary files that killed saves left: named as
+// ours, this user's, marked, and locked by no running save.
 void RemoveLeftTemporaries(const fs::path& folder)
 {
     std::error_code error;
@@ -113,16 +147,43 @@ void RemoveLeftTemporaries(const fs::path& folder)
         const std::string name = entry->path().filename().string();
         if (!name.starts_with(kTemporaryPrefix) || !name.ends_with(kTemporarySuffix))
             continue;
-        const char* digits = name.data() + kTemporaryPrefix.size();
-        pid_t process = 0;
-        std::from_chars(digits, name.data() + name.size(), process);
-        if (process <= 0 || ::kill(process, 0) == 0 || errno != ESRCH)
-            continue;  // still running, or not a name of ours
+        const Descriptor file{
+            ::open(entry->path().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)};
         struct stat status;
-        if (::lstat(entry->path().c_str(), &status) == 0 && S_ISREG(status.st_mode)
-            && status.st_uid == ::geteuid())
+        if (file.value >= 0 && ::fstat(file.value, &status) == 0 && S_ISREG(status.st_mode)
+            && status.st_uid == ::geteuid() && IsMarkedTemporary(file.value)
+            && ::flock(file.value, LOCK_EX | LOCK_NB) == 0)
             ::unlink(entry->path().c_str());
     }
+}
+
+// Gives the temporary file the target's extended attributes, its access
+// control list among them, where the system allows. False when the target
+// has an access control list that could not be given.
+bool CopyExtendedAttributes(const std::string& target, int descriptor)
+{
+    const ssize_t listLength = ::listxattr(target.c_str(), nullptr, 0);
+    if (listLength <= 0)
+        return true;
+    std::string names(static_cast<std::size_t>(listLength), '\0');
+    const ssize_t listed = ::listxattr(target.c_str(), names.data(), names.size());
+    if (listed < 0)
+        return true;
+    names.resize(static_cast<std::size_t>(listed));
+    bool aclKept = true;
+    for (std::size_t start = 0; start < names.size(); start = names.find('\0', start) + 1) {
+        const std::string name = names.c_str() + start;
+        if (name == kTemporaryMark)
+            continue;
+        const ssize_t length = ::getxattr(target.c_str(), name.c_str(), nullptr, 0);
+        std::string value(static_cast<std::size_t>(std::max<ssize_t>(length, 0)), '\0');
+        const bool copied = length >= 0
+                            && ::getxattr(target.c_str(), name.c_str(), value.data(), value.size()) == length
+                            && ::fsetxattr(descriptor, name.c_str(), value.data(), value.size(), 0) == 0;
+        if (!copied && name == "system.posix_acl_access")
+            aclKept = false;
+    }
+    return aclKept;
 }
 
 // The file a save writes before it replaces the target. Where the system
@@ -150,8 +211,10 @@ void OpenTemporary(TemporaryFile& file, const fs::path& folder, const std::strin
 {
     if (::access("/proc/self/fd", X_OK) == 0) {
         file.descriptor = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
-        if (file.descriptor >= 0)
+        if (file.descriptor >= 0) {
+            MarkTemporary(file.descriptor);
             return;
+        }
         if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
             throw FileError(errno, FileAction::Write, target);
     }
@@ -162,6 +225,7 @@ void OpenTemporary(TemporaryFile& file, const fs::path& folder, const std::strin
         if (descriptor >= 0) {
             file.descriptor = descriptor;
             file.path = path;
+            MarkTemporary(descriptor);
             return;
         }
         if (errno != EEXIST)
@@ -228,18 +292,6 @@ void CheckReplaceable(const std::string& target, const struct stat& existing, co
                             + "), замена отделила бы его от них; сохраните под другим именем");
 }
 
-// Closes the descriptor on every path; a file only read loses nothing if
-// closing fails.
-struct Descriptor {
-    int value = -1;
-
-    ~Descriptor()
-    {
-        if (value >= 0)
-            ::close(value);
-    }
-};
-
 }  // namespace
 
 FileError::FileError(int error, FileAction action, const std::string& path, const std::string& explanation)
@@ -282,6 +334,19 @@ std::string ReadRegularFile(const std::string& path, std::size_t maxBytes)
     return ReadDescriptor(file.value, path, maxBytes);
 }
 
+void WriteDescriptor(int descriptor, std::string_view bytes, const std::string& name)
+{
+    for (std::size_t written = 0; written < bytes.size();) {
+        const ssize_t count = ::write(descriptor, bytes.data() + written, bytes.size() - written);
+        if (count < 0) {
+            if (errno == EINTR)
+                continue;
+            throw FileError(errno, FileAction::Write, name);
+        }
+        written += static_cast<std::size_t>(count);
+    }
+}
+
 void ReplaceFile(const std::string& path, std::string_view content)
 {
     const std::string target = SaveTarget(path);
@@ -305,22 +370,30 @@ void ReplaceFile(const std::string& path, std::string_view content)
         if (::fchown(file.descriptor, existing.st_uid, existing.st_gid) != 0
             && ::fchown(file.descriptor, static_cast<uid_t>(-1), existing.st_gid) != 0 && errno != EPERM)
             throw FileError(errno, FileAction::Write, path);
-        if (::fchmod(file.descriptor, existing.st_mode & 07777) != 0)
+        mode_t mode = existing.st_mode & 07777;
+        struct stat created;
+        // Permissions are never widened: a group the file could not keep
+        // gets none of the old group's.
+        if (::fstat(file.descriptor, &created) != 0)
+            throw FileError(errno, FileAction::Write, path);
+        if (created.st_gid != existing.st_gid)
+            mode &= ~static_cast<mode_t>(S_IRWXG);
+        if (::fchmod(file.descriptor, mode) != 0)
+            throw FileError(errno, FileAction::Write, path);
+        // After the mode, as an access control list sets the group bits to
+        // its mask; without the list those bits would grant the owning group
+        // what only the list's named users and groups had, so they go.
+        if (!CopyExtendedAttributes(target, file.descriptor)
+            && ::fchmod(file.descriptor, mode & ~static_cast<mode_t>(S_IRWXG | S_IRWXO)) != 0)
             throw FileError(errno, FileAction::Write, path);
     }
 
-    for (std::size_t written = 0; written < content.size();) {
-        const ssize_t count = ::write(file.descriptor, content.data() + written, content.size() - written);
-        if (count < 0) {
-            if (errno == EINTR)
-                continue;
-            throw FileError(errno, FileAction::Write, path);
-        }
-        written += static_cast<std::size_t>(count);
-    }
+    WriteDescriptor(file.descriptor, content, path);
     if (::fsync(file.descriptor) != 0)
         throw FileError(errno, FileAction::Write, path);
     NameTemporary(file, folder, path);
+    // The saved file is the user's, not a temporary one.
+    ::fremovexattr(file.descriptor, kTemporaryMark);
     const int descriptor = file.descriptor;
     file.descriptor = -1;  // closed below whatever the outcome; never twice
     if (::close(descriptor) != 0)

@@ -42,6 +42,11 @@ std::string ReadRegularFile(const std::string& path, std::size_t maxBytes);
 // `name` stands for it in messages.
 std::string ReadDescriptor(int descriptor, const std::string& name, std::size_t maxBytes);
 
+// Writes all of bytes to an open descriptor, such as standard output,
+// resuming after interruptions and short writes. Throws FileError, `name`
+// standing for the descriptor, on the first failed write.
+void WriteDescriptor(int descriptor, std::string_view bytes, const std::string& name);
+
 // Saves content to path atomically: it is written and synced to a temporary
 // file in the target's folder, which then replaces the target. The target is
 // the file that symbolic links at path lead to, so links stay links (a link

@@ -4,6 +4,7 @@
 #include "model/text_encoding.h"
 
 #include <algorithm>
+#include <cerrno>
 
 namespace model {
 
@@ -55,28 +56,15 @@ void WriteLine(Table& observations, int row, const ObservationLine& line)
     observations.setCell(ObservationColumn::kL, row, line.labour);
 }
 
-// LF, or CR in a text that has CRs but no LF, as old spreadsheets and Mac
-// editors end their lines.
-char LineEnd(std::string_view text)
-{
-    return text.find('\n') == std::string_view::npos && text.find('\r') != std::string_view::npos ? '\r'
-                                                                                                  : '\n';
-}
-
 // The text up to the end of line kMaxObservationCount + 1. A file of more
 // lines is refused by LoadObservations whatever the rest holds, while
 // splitting millions of empty lines would take gigabytes.
 std::string_view FirstLinesToLoad(std::string_view text)
 {
-    const char lineEnd = LineEnd(text);
-    std::size_t end = 0;
-    for (int line = 0; line <= kMaxObservationCount; ++line) {
-        end = text.find(lineEnd, end);
-        if (end == std::string_view::npos)
-            return text;
-        ++end;
-    }
-    return text.substr(0, end);
+    std::string_view rest = text;
+    for (int line = 0; line <= kMaxObservationCount && !rest.empty(); ++line)
+        TakeLine(rest);
+    return text.substr(0, text.size() - rest.size());
 }
 
 std::vector<ObservationLine> LinesToLoad(std::string_view bytes, ObservationFileReport* report)
@@ -101,17 +89,12 @@ std::string DecodeFileText(std::string_view bytes)
 std::vector<ObservationLine> ParseObservationText(std::string_view text, ObservationFileReport* report)
 {
     std::vector<ObservationLine> lines;
-    const char lineEnd = LineEnd(text);
-    std::size_t start = 0;
-    while (start < text.size()) {
-        const std::size_t end = std::min(text.find(lineEnd, start), text.size());
-        std::string line(text.substr(start, end - start));
-        std::erase(line, '\r');
+    while (!text.empty()) {
+        const std::string_view line = TakeLine(text);
         ObservationLine& fields = lines.emplace_back();
         const std::string_view dropped = SplitFields(line, fields);
         if (report)
             Review(*report, lines.size(), fields, dropped);
-        start = end + 1;
     }
     return lines;
 }
@@ -189,7 +172,14 @@ std::string FormatObservationFile(const Table& observations)
 
 void WriteObservationFile(const std::string& path, const Table& observations)
 {
-    ReplaceFile(path, FormatObservationFile(observations));
+    const std::string text = FormatObservationFile(observations);
+    // Never write what reading refuses: CR LF line ends and UTF-8 may make
+    // the file of a table longer than the file it was loaded from.
+    if (text.size() > kMaxObservationFileBytes)
+        throw FileError(EFBIG, FileAction::Write, path,
+                        "в нём было бы больше " + std::to_string(kMaxObservationFileBytes >> 20)
+                            + " МБ, а файл больше этого программа не читает");
+    ReplaceFile(path, text);
 }
 
 }  // namespace model

@@ -45,10 +45,10 @@ struct ObservationFileReport {
     std::size_t firstLineWithExtraFields = 0;
 };
 
-// Splits decoded text into lines and fields. A line ends at LF, and every
-// CR is dropped; but in a text with CRs and no LF, as old spreadsheets and
-// Mac editors write, a line ends at CR. Text after the last line end is a
-// line too, so the empty text has no line and a final line end adds none.
+// Splits decoded text into lines and fields. A line ends at CR LF, LF or
+// CR alone, in any mix (TakeLine), so that no line end merges two rows.
+// Text after the last line end is a line too, so the empty text has no line
+// and a final line end adds none.
 // Field 1 runs to the first ':', field 2 to the next, field 3 to the next or
 // to the end; a missing field is empty and anything after a third ':' is
 // ignored. Notes in report, when given, what the lines hold besides numbers.
@@ -98,7 +98,8 @@ std::string FormatObservationFile(const Table& observations);
 
 // Saves FormatObservationFile(observations) to path as ReplaceFile saves:
 // atomically, through symbolic links, refusing what must not be replaced.
-// Throws FileError on failure.
+// A text larger than kMaxObservationFileBytes, which reading would refuse,
+// is refused before anything changes (EFBIG). Throws FileError on failure.
 void WriteObservationFile(const std::string& path, const Table& observations);
 
 }  // namespace model

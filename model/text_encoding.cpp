@@ -1,5 +1,6 @@
 #include "model/text_encoding.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 
@@ -203,6 +204,15 @@ std::string Utf16ToUtf8(std::string_view bytes, bool bigEndian)
     if (i < bytes.size())
         AppendUtf8(text, kReplacementCharacter);
     return text;
+}
+
+std::string_view TakeLine(std::string_view& text)
+{
+    const std::size_t end = std::min(text.find_first_of("\r\n"), text.size());
+    const std::string_view line = text.substr(0, end);
+    const std::size_t endLength = text.substr(end).starts_with("\r\n") ? 2 : end < text.size() ? 1 : 0;
+    text.remove_prefix(end + endLength);
+    return line;
 }
 
 std::string Trimmed(std::string_view text)

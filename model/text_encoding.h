@@ -48,6 +48,11 @@ std::string Utf16ToUtf8(std::string_view bytes, bool bigEndian);
 // such as " X", a font name before its ';').
 std::string Trimmed(std::string_view text);
 
+// Removes the first line of text and its line end from text and returns
+// the line. A line ends at CR LF, LF or CR alone, as Windows, Unix and old
+// Mac programs end lines, in any mix; the last line needs no end.
+std::string_view TakeLine(std::string_view& text);
+
 // The ASCII digits 0 to 9, whatever the locale.
 constexpr bool IsDigit(char32_t c)
 {

@@ -42,6 +42,11 @@ TEST(SplitBlock, ReadsRowsAndCellsAsSpreadsheetsWriteThem)
         {"\t5\t\n", {{"", "5", ""}}},                // empty cells keep their place
         {"1\t2\n3\n", {{"1", "2"}, {"3"}}},          // ragged rows
         {"\n", {{""}}},
+        // Every CR, CR LF and LF ends a row: old Mac programs end rows with CR.
+        {"100\r200\r300\r", {{"100"}, {"200"}, {"300"}}},
+        {"1\t2\r3\t4", {{"1", "2"}, {"3", "4"}}},
+        {"1\r\n2\n3\r4\n", {{"1"}, {"2"}, {"3"}, {"4"}}},
+        {"1\n\r2", {{"1"}, {""}, {"2"}}},
     };
     for (const SplitCase& c : cases)
         EXPECT_EQ(SplitBlock(c.text), c.block) << c.text;
@@ -149,9 +154,16 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"TooWide", ObservationColumn::kK, 1, "1\t2\t3\n",
                     "Блок не вставлен: он не помещается в таблицу от столбца «Капитал (K)» (столбцов в "
                     "блоке: 3, в таблице от этого столбца: 2)."},
+        RefusedCase{"PastTheLimit", ObservationColumn::kY, 10000, "1\n2\n",
+                    "Блок не вставлен: он доходит до строки 10001, а наблюдений может быть не больше 10000."},
+        RefusedCase{"PastTheLimitByCrAlone", ObservationColumn::kY, 9999, "1\r2\r3\r",
+                    "Блок не вставлен: он доходит до строки 10001, а наблюдений может быть не больше 10000."},
         RefusedCase{
-            "PastTheLimit", ObservationColumn::kY, 10000, "1\n2\n",
-            "Блок не вставлен: он доходит до строки 10001, а наблюдений может быть не больше 10000."}),
+            "MillionLineFeeds", ObservationColumn::kY, 1, std::string(1 << 20, '\n'),
+            "Блок не вставлен: он доходит до строки 1048576, а наблюдений может быть не больше 10000."},
+        // Refused by its size before it is split into rows and cells.
+        RefusedCase{"LargerThanAnyFile", ObservationColumn::kY, 1, std::string((16 << 20) + 1, '\n'),
+                    "Блок не вставлен: он больше 16 МБ: это предел и для файла наблюдений."}),
     CaseName());
 
 TEST(ClipboardRoundTrip, CopiedCellsPasteBackAsTheyWere)

@@ -391,19 +391,48 @@ TEST_F(EstimationTest, EqualOutputsLeaveRSquaredUndetermined)
     EXPECT_EQ(m_book.r2Caption, "R2=");
 }
 
-TEST_F(EstimationTest, CountTextThatIsNoNumberNamesTheField)
+// A huge Y in row 3 makes the mean huge, which overflows the spread of
+// row 1: the fault is in no one row, and no row is named.
+TEST_F(EstimationTest, AnOverflowThroughTheMeanNamesNoRow)
 {
-    Load(m_book, kSmall);
-    m_book.countText = "3x";
+    Load(m_book, {{"1", "1", "1"}, {"2", "2", "1"}, {"1e308", "3", "2"}, {"4", "5", "3"}});
     try {
         compute();
         FAIL() << "no error";
     } catch (const ComputationError& error) {
-        EXPECT_EQ(std::string(error.what()),
-                  "'3x' is not a valid floating point value\nПоле «Кол-во наблюдений».");
+        EXPECT_EQ(std::string(error.what()), "Floating point overflow\nПри вычислении R2.");
+        EXPECT_EQ(error.row(), 0);
     }
-    EXPECT_EQ(m_book.calculation.cell(CalculationColumn::kYear, 4), "Sum");
-    EXPECT_EQ(m_book.aCaption, "a=");
+}
+
+// The rows follow the last valid count while the field holds an invalid
+// one: a count text that would still parse as a number (",24" as 0,24) must
+// not become the n of the fit.
+TEST_F(EstimationTest, CountTextThatIsNoValidCountIsRefusedAndNamesTheField)
+{
+    struct Case {
+        const char* countText;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"3x", "'3x' is not a valid integer value"},
+        {",24", "',24' is not a valid integer value"},
+        {"3,0", "'3,0' is not a valid integer value"},
+        {"-3", "Количество наблюдений должно быть от 0 до 10000, а не -3."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.countText);
+        m_book = Workbook();
+        Load(m_book, kSmall);
+        m_book.countText = c.countText;
+        try {
+            compute();
+            ADD_FAILURE() << "no error";
+        } catch (const ComputationError& error) {
+            EXPECT_EQ(std::string(error.what()), c.message + "\nПоле «Кол-во наблюдений».");
+        }
+        EXPECT_EQ(m_book.aCaption, "a=");
+    }
 }
 
 // Cobb and Douglas's indices of US manufacturing, 1899-1922 (1899 = 100).

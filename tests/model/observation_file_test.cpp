@@ -1,10 +1,12 @@
 #include "model/observation_file.h"
 
 #include "model/number_text.h"
+#include "tests/save_targets.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -12,11 +14,12 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <signal.h>
-#include <sys/socket.h>
+#include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace model {
@@ -117,7 +120,9 @@ TEST(ParseObservationText, SplitsLinesAndFieldsAsWritten)
         {"CR LF", "1,5:2:3\r\n4:5:6\r\n", {{"1,5", "2", "3"}, {"4", "5", "6"}}},
         {"LF", "1,5:2:3\n4:5:6\n", {{"1,5", "2", "3"}, {"4", "5", "6"}}},
         {"last line without line end", "1:2:3\n4:5:6", {{"1", "2", "3"}, {"4", "5", "6"}}},
-        {"stray CR dropped", "1\r2:3\r\r:4\r\n", {{"12", "3", "4"}}},
+        {"CR inside a line ends it",
+         "1\r2:3\r\r:4\r\n",
+         {{"1", "", ""}, {"2", "3", ""}, {"", "", ""}, {"", "4", ""}}},
         {"empty line inside", "1:2:3\n\n4:5:6", {{"1", "2", "3"}, {"", "", ""}, {"4", "5", "6"}}},
         {"line end only", "\r\n", {{"", "", ""}}},
         {"empty file", "", {}},
@@ -128,7 +133,17 @@ TEST(ParseObservationText, SplitsLinesAndFieldsAsWritten)
          "1:2:3\r\r4:5:6",
          {{"1", "2", "3"}, {"", "", ""}, {"4", "5", "6"}}},
         {"CR alone only", "\r", {{"", "", ""}}},
-        {"one LF makes CRs stray", "1\r2:3\r4\n5:6", {{"12", "34", ""}, {"5", "6", ""}}},
+        // Every kind of line end in one text, as files pieced together hold.
+        {"CR lines then a final LF",
+         "1:2:3\r4:5:6\r7:8:9\n",
+         {{"1", "2", "3"}, {"4", "5", "6"}, {"7", "8", "9"}}},
+        {"one CR among LFs",
+         "1:2:3\n105:1:1\r112:2:2\n",
+         {{"1", "2", "3"}, {"105", "1", "1"}, {"112", "2", "2"}}},
+        {"CR LF, LF and CR mixed",
+         "1:1:1\r\n2:2:2\n3:3:3\r4:4:4",
+         {{"1", "1", "1"}, {"2", "2", "2"}, {"3", "3", "3"}, {"4", "4", "4"}}},
+        {"LF CR is two line ends", "1:1:1\n\r2:2:2", {{"1", "1", "1"}, {"", "", ""}, {"2", "2", "2"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -409,6 +424,33 @@ TEST_F(ObservationFileTest, SaveAndLoadKeepEveryTextButTheYears)
     }
 }
 
+// One limit for reading and writing: a file at the limit with LF line ends
+// loads, but saved with CR LF it would be longer than reading accepts.
+TEST_F(ObservationFileTest, SaveRefusesATextThatReadingWouldRefuse)
+{
+    const std::string path = pathOf("data.txt");
+    constexpr std::size_t kLineBytes = 2048;
+    const std::string line = std::string(kLineBytes - 3, '1') + "::\n";
+    std::string text;
+    for (std::size_t size = 0; size < kMaxObservationFileBytes; size += kLineBytes)
+        text += line;
+    ASSERT_EQ(text.size(), kMaxObservationFileBytes);
+    writeBytes(path, text);
+    Workbook book;
+    LoadObservations(book, ReadObservationFile(path));
+
+    try {
+        WriteObservationFile(path, book.observations);
+        ADD_FAILURE() << "no FileError";
+    } catch (const FileError& error) {
+        EXPECT_EQ(error.what(),
+                  "File too large\nНе удалось записать файл «" + path
+                      + "»: в нём было бы больше 16 МБ, а файл больше этого программа не читает.");
+    }
+    EXPECT_EQ(readBytes(path), text);
+    EXPECT_EQ(entries(), std::vector<std::string>{"data.txt"});
+}
+
 TEST_F(ObservationFileTest, SaveReplacesAnExistingFileAndKeepsItsPermissions)
 {
     const std::string path = pathOf("data.txt");
@@ -425,71 +467,9 @@ TEST_F(ObservationFileTest, SaveReplacesAnExistingFileAndKeepsItsPermissions)
 
 TEST_F(ObservationFileTest, SaveRefusesWhatItMustNotReplaceAndChangesNothing)
 {
-    struct Case {
-        const char* name;
-        std::string path;
-        std::string message;
-    };
-    const std::string directory = pathOf("folder.txt");
-    fs::create_directory(directory);
-    const std::string fifo = pathOf("fifo.txt");
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
-    const std::string socket = pathOf("socket.txt");
-    const int listening = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    socket.copy(address.sun_path, sizeof address.sun_path - 1);
-    ASSERT_EQ(::bind(listening, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
-    ::close(listening);
-    const std::string linked = pathOf("linked.txt");
-    writeBytes(linked, "1:2:3\r\n");
-    fs::create_hard_link(linked, pathOf("other name.txt"));
-    const std::string readOnly = pathOf("read-only.txt");
-    writeBytes(readOnly, "1:2:3\r\n");
-    fs::permissions(readOnly, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-    fs::create_symlink("fifo.txt", pathOf("link to fifo.txt"));
-    fs::create_symlink("loop b.txt", pathOf("loop a.txt"));
-    fs::create_symlink("loop a.txt", pathOf("loop b.txt"));
-
-    const auto failure = [](const std::string& path, const std::string& platform, const std::string& words) {
-        return platform + "\nНе удалось записать файл «" + path + "»" + words + ".";
-    };
-    const Case cases[] = {
-        {"folder missing", pathOf("missing/data.txt"),
-         failure(pathOf("missing/data.txt"), "I/O error 2", ": нет папки, в которой он должен быть")},
-        {"a folder", directory, failure(directory, "I/O error 21", ": это папка, а не файл")},
-        {"a FIFO", fifo,
-         failure(fifo, "File access denied", ": это именованный канал (FIFO), а не обычный файл")},
-        {"a link to a FIFO", pathOf("link to fifo.txt"),
-         failure(pathOf("link to fifo.txt"), "File access denied",
-                 ": это именованный канал (FIFO), а не обычный файл")},
-        {"a device", "/dev/null",
-         failure("/dev/null", "File access denied", ": это устройство, а не обычный файл")},
-        {"a socket", socket, failure(socket, "File access denied", ": это сокет, а не обычный файл")},
-        {"several hard links", linked,
-         failure(linked, "File access denied",
-                 ": у файла есть другие имена (жёсткие ссылки: 2), замена отделила бы его от них; "
-                 "сохраните под другим именем")},
-        // Refused by its mode as root too.
-        {"read-only", readOnly, failure(readOnly, "File access denied", ": файл только для чтения")},
-        {"links in a loop", pathOf("loop a.txt"),
-         failure(pathOf("loop a.txt"), "I/O error 40", ": символические ссылки в пути ведут по кругу")},
-    };
-    const auto state = [this] {
-        std::vector<std::string> state;
-        for (const std::string& name : entries()) {
-            struct stat status;
-            ::lstat(pathOf(name).c_str(), &status);
-            state.push_back(name + " " + std::to_string(status.st_mode) + " " + std::to_string(status.st_ino)
-                            + " " + std::to_string(status.st_nlink) + " " + std::to_string(status.st_size));
-        }
-        std::sort(state.begin(), state.end());
-        return state;
-    };
-    const std::vector<std::string> before = state();
-    struct stat device;
-    ASSERT_EQ(::stat("/dev/null", &device), 0);
-    for (const Case& c : cases) {
+    const std::vector<save_targets::RefusedTarget> targets = save_targets::MakeRefusedTargets(m_folder);
+    const std::vector<std::string> before = save_targets::FolderState(m_folder);
+    for (const save_targets::RefusedTarget& c : targets) {
         SCOPED_TRACE(c.name);
         try {
             WriteObservationFile(c.path, Table(ObservationColumn::kCount));
@@ -497,36 +477,14 @@ TEST_F(ObservationFileTest, SaveRefusesWhatItMustNotReplaceAndChangesNothing)
         } catch (const FileError& error) {
             EXPECT_EQ(error.what(), c.message);
         }
-        EXPECT_EQ(state(), before);  // no temporary file left behind either
-        EXPECT_EQ(readBytes(linked), "1:2:3\r\n");
-        EXPECT_EQ(readBytes(readOnly), "1:2:3\r\n");
-        struct stat after;
-        ASSERT_EQ(::stat("/dev/null", &after), 0);
-        EXPECT_TRUE(S_ISCHR(after.st_mode));
-        EXPECT_EQ(after.st_rdev, device.st_rdev);
+        EXPECT_EQ(save_targets::FolderState(m_folder), before);  // no temporary file left behind either
     }
 }
 
 TEST_F(ObservationFileTest, SaveThroughSymbolicLinksWritesTheFileTheyLeadTo)
 {
-    struct Case {
-        const char* name;
-        std::string saved;    // the path saved to
-        std::string written;  // the file that gets the data
-    };
-    fs::create_directory(m_folder / "sub");
-    writeBytes(pathOf("sub/real.txt"), "old:old:old\r\n");
-    fs::create_symlink("sub/real.txt", pathOf("link.txt"));
-    fs::create_symlink(pathOf("link.txt"), pathOf("link to link.txt"));
-    fs::create_symlink("sub/new.txt", pathOf("dangling.txt"));
-    const Case cases[] = {
-        {"a relative link", pathOf("link.txt"), pathOf("sub/real.txt")},
-        {"an absolute link to a link", pathOf("link to link.txt"), pathOf("sub/real.txt")},
-        // A link leading nowhere: the missing file is created, the link kept.
-        {"a dangling link", pathOf("dangling.txt"), pathOf("sub/new.txt")},
-    };
     Table observations(ObservationColumn::kCount);
-    for (const Case& c : cases) {
+    for (const save_targets::LinkedTarget& c : save_targets::MakeLinkedTargets(m_folder)) {
         SCOPED_TRACE(c.name);
         observations.setCell(ObservationColumn::kY, 1, c.name);
         WriteObservationFile(c.saved, observations);
@@ -581,29 +539,74 @@ TEST_F(ObservationFileTest, SaveRefusesAFileOnlyItsGroupMayWrite)
     EXPECT_EQ(readBytes(path), "1:2:3\r\n");
 }
 
-// A process id that no running process has: a child's that has ended.
-pid_t EndedProcess()
+// Only files the program can prove it made are removed: named as its
+// temporary files, marked as a save marks them, and locked by no running
+// save. A user's file that merely looks alike stays.
+TEST_F(ObservationFileTest, SaveRemovesOnlyTheTemporaryFilesThatKilledSavesLeft)
 {
-    const pid_t child = ::fork();
-    if (child == 0)
-        ::_exit(0);
-    ::waitpid(child, nullptr, 0);
-    return child;
-}
-
-TEST_F(ObservationFileTest, SaveRemovesTemporaryFilesThatKilledSavesLeft)
-{
-    const std::string left = ".~cobb-douglas-" + std::to_string(EndedProcess()) + "-0000abcd.tmp";
-    const std::string running = ".~cobb-douglas-" + std::to_string(::getpid()) + "-0000abcd.tmp";
-    const std::string unrelated = ".~cobb-douglas-notes.tmp";
-    for (const std::string& name : {left, running, unrelated})
+    const std::string left = ".~cobb-douglas-0123456789abcdef.tmp";
+    const std::string running = ".~cobb-douglas-fedcba9876543210.tmp";
+    const std::string usersOwn = ".~cobb-douglas-999999.tmp";
+    const std::string markedElse = "notes.tmp";
+    const auto mark = [this](const std::string& name) {
+        return ::setxattr(pathOf(name).c_str(), "user.cobb-douglas.temporary", "save", 4, 0) == 0;
+    };
+    for (const std::string& name : {left, running, usersOwn, markedElse})
         writeBytes(pathOf(name), "1:2:3\r\n");
+    if (!mark(left))
+        GTEST_SKIP() << "the file system keeps no user attributes";
+    ASSERT_TRUE(mark(running) && mark(markedElse));
+    const int runningSave = ::open(pathOf(running).c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(::flock(runningSave, LOCK_EX), 0);
 
     WriteObservationFile(pathOf("data.txt"), Table(ObservationColumn::kCount));
+    ::close(runningSave);
 
     std::vector<std::string> names = entries();
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{running, unrelated, "data.txt"}));
+    EXPECT_EQ(names, (std::vector<std::string>{usersOwn, running, "data.txt", markedElse}));
+    EXPECT_LT(::getxattr(pathOf("data.txt").c_str(), "user.cobb-douglas.temporary", nullptr, 0), 0);
+}
+
+// A file's access control list and other attributes survive a save, and
+// the owning group gains nothing: its bits are the list's mask.
+TEST_F(ObservationFileTest, SaveKeepsAccessControlListsAndAttributes)
+{
+    const std::string path = pathOf("data.txt");
+    writeBytes(path, "1:2:3\r\n");
+    ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+    // user::rw-, user:65534:rw-, group::r--, mask::rw-, other::---
+    struct Entry {
+        std::uint16_t tag, permissions;
+        std::uint32_t id;
+    };
+    const std::uint32_t version = 2;
+    const Entry acl[] = {{0x01, 6, 0xFFFFFFFF},
+                         {0x02, 6, 65534},
+                         {0x04, 4, 0xFFFFFFFF},
+                         {0x10, 6, 0xFFFFFFFF},
+                         {0x20, 0, 0xFFFFFFFF}};
+    std::string blob(reinterpret_cast<const char*>(&version), sizeof version);
+    blob.append(reinterpret_cast<const char*>(acl), sizeof acl);
+    if (::setxattr(path.c_str(), "system.posix_acl_access", blob.data(), blob.size(), 0) != 0
+        || ::setxattr(path.c_str(), "user.comment", "mine", 4, 0) != 0)
+        GTEST_SKIP() << "the file system keeps no access control lists or user attributes";
+    struct stat before;
+    ASSERT_EQ(::stat(path.c_str(), &before), 0);
+
+    WriteObservationFile(path, Table(ObservationColumn::kCount));
+
+    EXPECT_EQ(readBytes(path), "::\r\n");
+    struct stat after;
+    ASSERT_EQ(::stat(path.c_str(), &after), 0);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    std::string kept(blob.size(), '\0');
+    EXPECT_EQ(::getxattr(path.c_str(), "system.posix_acl_access", kept.data(), kept.size()),
+              static_cast<ssize_t>(blob.size()));
+    EXPECT_EQ(kept, blob);
+    char comment[8] = {};
+    EXPECT_EQ(::getxattr(path.c_str(), "user.comment", comment, sizeof comment), 4);
+    EXPECT_STREQ(comment, "mine");
 }
 
 TEST_F(ObservationFileTest, KilledSavesLeaveNoTemporaryFileAndNoTornFile)
