@@ -3,16 +3,19 @@
 
 #include "cli/text_report.h"
 #include "model/estimation.h"
+#include "model/file_io.h"
 #include "model/observation_file.h"
 #include "model/sheet_columns.h"
 #include "model/spreadsheet.h"
 #include "model/workbook.h"
 
+#include <cerrno>
 #include <clocale>
 #include <cstring>
 #include <exception>
 #include <iostream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -28,19 +31,23 @@ constexpr int kUsage = 2;
 
 constexpr const char* kUsageText =
     "Использование: cobb-douglas-cli [--json] [--separator C] [--forecast K:L]... [--columns Y,K,L[,ГОД]] "
-    "FILE\n"
+    "[--] FILE\n"
     "Оценивает производственную функцию Кобба-Дугласа Y=A*K^a*L^(1-a) по файлу\n"
     "наблюдений (строки Y:K:L) и печатает расчётную таблицу, коэффициенты,\n"
     "аппроксимацию, R2 и статистику оценки.\n"
     "  --json          один объект JSON вместо отчёта\n"
-    "  --separator C   десятичный разделитель (по умолчанию из локали)\n"
+    "  --separator C   десятичный разделитель, «,» или «.» (по умолчанию из локали)\n"
     "  --forecast K:L  прогноз Y при капитале K и труде L с 95 % интервалом\n"
     "                  (можно повторять; числа с тем же разделителем)\n"
     "  --columns Y,K,L[,ГОД]\n"
     "                  столбцы таблицы .csv, .xlsx или .ods: имена из строки\n"
     "                  заголовков или номера с 1 (без него столбцы угадываются)\n"
+    "  --              конец параметров: дальше только FILE\n"
     "  FILE            файл наблюдений (строки Y:K:L) или таблица .csv, .xlsx, .ods;\n"
     "                  «-» — стандартный ввод\n";
+
+// What standard output is called in messages about writing to it.
+const std::string kStandardOutput = "стандартный вывод";
 
 struct Options {
     bool help = false;
@@ -66,19 +73,33 @@ std::optional<Options> ParseArguments(int argc, char** argv)
     Options options;
     std::optional<char> separator;
     bool haveFile = false;
+    bool optionsEnded = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view argument = argv[i];
-        if (argument == "--help" || argument == "-h") {
+        // "-" alone is standard input, a file.
+        const bool isOption = !optionsEnded && argument.size() > 1 && argument.front() == '-';
+        if (!isOption) {
+            if (haveFile) {
+                std::cerr << "Нужен ровно один файл.\n" << kUsageText;
+                return std::nullopt;
+            }
+            options.file = std::string(argument);
+            haveFile = true;
+        } else if (argument == "--") {
+            optionsEnded = true;
+        } else if (argument == "--help" || argument == "-h") {
             options.help = true;
             return options;
         } else if (argument == "--json") {
             options.json = true;
         } else if (argument == "--separator") {
-            if (i + 1 >= argc || std::strlen(argv[i + 1]) != 1) {
-                std::cerr << "--separator ждёт один символ.\n" << kUsageText;
+            const std::string_view given = i + 1 < argc ? std::string_view(argv[i + 1]) : std::string_view();
+            if (given != "," && given != ".") {
+                std::cerr << "--separator ждёт «,» или «.».\n" << kUsageText;
                 return std::nullopt;
             }
-            separator = argv[++i][0];
+            separator = given.front();
+            ++i;
         } else if (argument == "--forecast") {
             const std::string_view planned =
                 i + 1 < argc ? std::string_view(argv[i + 1]) : std::string_view();
@@ -96,15 +117,9 @@ std::optional<Options> ParseArguments(int argc, char** argv)
                 return std::nullopt;
             }
             options.columns = argv[++i];
-        } else if (argument.size() > 1 && argument.front() == '-') {
+        } else {
             std::cerr << "Неизвестный параметр " << argument << ".\n" << kUsageText;
             return std::nullopt;
-        } else if (haveFile) {
-            std::cerr << "Нужен ровно один файл.\n" << kUsageText;
-            return std::nullopt;
-        } else {
-            options.file = std::string(argument);
-            haveFile = true;
         }
     }
     if (!haveFile) {
@@ -120,19 +135,41 @@ std::optional<Options> ParseArguments(int argc, char** argv)
 }
 
 // Loads the file's observations: a spreadsheet's picked columns, or the lines
-// of an observation file (standard input for "-").
+// of an observation file (standard input for "-"), what those hold besides
+// observations said on standard error.
 void Load(model::Workbook& book, const Options& options)
 {
     const model::SpreadsheetFormat format = model::FormatOfFileName(options.file);
     if (format == model::SpreadsheetFormat::kNone) {
-        model::LoadObservations(book, options.file == "-" ? model::ReadObservationStream(STDIN_FILENO, "-")
-                                                          : model::ReadObservationFile(options.file));
+        model::ObservationFileReport report(options.separator);
+        model::LoadObservations(book, options.file == "-"
+                                          ? model::ReadObservationStream(STDIN_FILENO, "-", &report)
+                                          : model::ReadObservationFile(options.file, &report));
+        const std::string notice = model::LoadNotice(report);
+        if (!notice.empty())
+            std::cerr << notice << '\n';
         return;
     }
     const model::Spreadsheet sheets = model::ReadSpreadsheetFile(options.file, format);
     const model::ColumnPick pick =
         options.columns ? model::ColumnsFromOption(sheets, *options.columns) : model::GuessColumns(sheets);
     model::LoadPickedObservations(book, model::PickObservations(sheets, pick, options.separator));
+}
+
+// Writes text to standard output and closes it, so that a full disk, a
+// closed pipe or a closed descriptor is noticed: false after a message on
+// standard error then.
+bool Emit(const std::string& text)
+{
+    try {
+        model::WriteDescriptor(STDOUT_FILENO, text, kStandardOutput);
+        if (::close(STDOUT_FILENO) != 0)
+            throw model::FileError(errno, model::FileAction::Write, kStandardOutput);
+    } catch (const model::FileError& error) {
+        std::cerr << error.what() << '\n';
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -142,10 +179,8 @@ int main(int argc, char** argv)
     const std::optional<Options> options = ParseArguments(argc, argv);
     if (!options)
         return kUsage;
-    if (options->help) {
-        std::cout << kUsageText;
-        return kComplete;
-    }
+    if (options->help)
+        return Emit(kUsageText) ? kComplete : kFailed;
 
     model::Workbook book;
     try {
@@ -174,10 +209,13 @@ int main(int argc, char** argv)
         }
     }
 
+    std::ostringstream output;
     if (options->json)
-        cli::PrintJson(std::cout, book, forecast, error);
+        cli::PrintJson(output, book, forecast, error);
     else
-        cli::PrintReport(std::cout, book, options->separator, forecast);
+        cli::PrintReport(output, book, options->separator, forecast);
+    if (!Emit(output.str()))
+        return kFailed;
     if (error) {
         std::cerr << *error << '\n';
         return kFailed;

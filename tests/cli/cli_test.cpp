@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -88,7 +90,7 @@ TEST_P(CliTest, PrintsAndExitsAsExpected)
         EXPECT_NE(run.out.find(piece), std::string::npos) << piece << "\nnot in\n" << run.out;
     for (const std::string& piece : c.inErr)
         EXPECT_NE(run.err.find(piece), std::string::npos) << piece << "\nnot in\n" << run.err;
-    if (c.status == 0) {
+    if (c.status == 0 && c.inErr.empty()) {
         EXPECT_EQ(run.err, "");
     }
 }
@@ -322,6 +324,41 @@ INSTANTIATE_TEST_SUITE_P(
                 {": это устройство, а не обычный файл."}},
         CliCase{"NoFile", "", "--json", {}, "", 2, {}, {"FILE"}},
         CliCase{"LongSeparator", "", "--separator ,,", {}, {}, 2, {}, {"--separator"}},
+        // Only the two decimal separators a number may be written with.
+        CliCase{"SeparatorDigit", "", "--separator 1", {}, {}, 2, {}, {"--separator ждёт «,» или «.»."}},
+        CliCase{"SeparatorLetterOfExponent", "", "--separator e", {}, {}, 2, {}, {"--separator ждёт"}},
+        CliCase{"SeparatorMinus", "", "--separator -", {}, {}, 2, {}, {"--separator ждёт"}},
+        CliCase{"SeparatorBlank", "", "--separator ' '", {}, {}, 2, {}, {"--separator ждёт"}},
+        CliCase{"SeparatorEmpty", "", "--separator ''", {}, {}, 2, {}, {"--separator ждёт"}},
+        CliCase{"SeparatorColon", "", "--separator :", {}, {}, 2, {}, {"--separator ждёт"}},
+        CliCase{"SeparatorByteFF",
+                "",
+                "--separator \"$(printf '\\377')\"",
+                {},
+                {},
+                2,
+                {},
+                {"--separator ждёт"}},
+        CliCase{"SeparatorPoint", "", "--json --separator .", {}, {}, 0, {R"j("a": "a=0.254133")j"}, {}},
+        CliCase{"DoubleDashEndsTheOptions",
+                "",
+                "--json --separator , --",
+                {},
+                {},
+                0,
+                {R"j("a": "a=0,254133")j"},
+                {}},
+        // After "--" a name that starts with '-' is a file.
+        CliCase{"OptionAfterDoubleDashIsAFile", "", "--json --", {}, "--json", 2, {}, {"«--json»"}},
+        // What the file holds besides observations is said, and the rest computed.
+        CliCase{"LoadWarningOnStandardError",
+                "",
+                "--json --separator ,",
+                "2:1:1\n3,5:2:1:9\n8:8:2\n",
+                {},
+                0,
+                {R"j("a": "a=)j"},
+                {"Файл загружен, но в нём не только наблюдения Y:K:L.\nСтрока 2: полей больше трёх"}},
         CliCase{"UnknownOption", "", "--xml", {}, {}, 2, {}, {"--xml"}}),
     CaseName());
 
@@ -396,6 +433,74 @@ TEST(Cli, RefusesAFifoWithoutWaiting)
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.err, "File access denied\nНе удалось прочитать файл «" + fifo.string()
                            + "»: это именованный канал (FIFO), а не обычный файл.\n");
+}
+
+// Runs the program with `arguments` and the example, its standard output
+// on `output`, closed when -1, SIGPIPE ignored; the outcome's `out` is empty.
+Outcome RunWithOutput(std::vector<std::string> arguments, int output)
+{
+    const fs::path errPath = TempPath("stderr.txt");
+    arguments.insert(arguments.begin(), COBB_CLI);
+    arguments.push_back(kExample);
+    std::vector<char*> argv;
+    for (std::string& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ::dup2(err, STDERR_FILENO);
+        if (output < 0)
+            ::close(STDOUT_FILENO);
+        else
+            ::dup2(output, STDOUT_FILENO);
+        ::signal(SIGPIPE, SIG_IGN);
+        ::execv(COBB_CLI, argv.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    Outcome run;
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::ifstream err(errPath);
+    run.err.assign(std::istreambuf_iterator<char>(err), std::istreambuf_iterator<char>());
+    fs::remove(errPath);
+    return run;
+}
+
+// A report that cannot be written is a failure with the reason, never a
+// silent success: a full disk, a closed descriptor, a reader that left.
+TEST(Cli, ReportsEveryFailureToWriteItsOutput)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> arguments;
+        int output;
+        std::string message;
+    };
+    const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(full, 0);
+    int ends[2];
+    ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+    ::close(ends[0]);  // nobody reads
+    const auto failure = [](const std::string& platform) {
+        return platform + "\nНе удалось записать файл «стандартный вывод».\n";
+    };
+    const Case cases[] = {
+        {"report to a full device", {"--separator", ","}, full, failure("Disk full")},
+        {"JSON to a full device", {"--json"}, full, failure("Disk full")},
+        {"help to a full device", {"--help"}, full, failure("Disk full")},
+        {"report to a closed descriptor", {"--json"}, -1, failure("I/O error 9")},
+        {"report to a pipe nobody reads", {"--json"}, ends[1], failure("I/O error 32")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome run = RunWithOutput(c.arguments, c.output);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, c.message);
+    }
+    ::close(full);
+    ::close(ends[1]);
 }
 
 // Columns are padded to at most 24 characters: a cell of 100 000 characters
