@@ -20,12 +20,14 @@
 #include "model/sheet_columns.h"
 #include "model/spreadsheet.h"
 #include "model/statistics.h"
+#include "model/text_encoding.h"
 
 #include <QCategoryAxis>
 #include <QChart>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLineSeries>
@@ -53,6 +55,9 @@ namespace {
 
 // As many year labels as fit under the chart side by side.
 constexpr std::size_t kMaxYearLabels = 8;
+// A longer year text is cut on the chart (the table keeps it whole): laying
+// out a label of 100 000 characters takes gigabytes.
+constexpr std::size_t kMaxYearLabelBytes = 24;
 
 const QString kObservationFileFilter = QStringLiteral("Текстовые документы (*.txt)");
 // "Окрыть" also takes the tables students get from statistics offices.
@@ -86,7 +91,7 @@ void SetYearLabels(QCategoryAxis* years, const std::vector<std::string>& labels)
         std::max<std::size_t>(1, (labels.size() + kMaxYearLabels - 1) / kMaxYearLabels);
     for (std::size_t i = 0; i < labels.size(); i += labelStep) {
         // Category labels must be unique; a repeated year gets invisible padding.
-        QString label = QString::fromStdString(labels[i]);
+        QString label = QString::fromStdString(model::CutUtf8(labels[i], kMaxYearLabelBytes));
         while (years->categoriesLabels().contains(label))
             label += QChar(0x200B);
         years->append(label, static_cast<double>(i));
@@ -393,7 +398,7 @@ void TForm1::SpeedButton7Click()
         file_chooser::ChooseFileToSaveAs({this, settings::DialogFolder(), kObservationFileFilter}, {"txt"});
     if (path.isEmpty())
         return;
-    model::WriteObservationFile(path.toStdString(), m_book.observations);
+    model::WriteObservationFile(QFile::encodeName(path).toStdString(), m_book.observations);
     settings::ObservationFileUsed(path);
     showRecentFiles();
 }
@@ -420,7 +425,8 @@ void TForm1::loadObservationFile(const QString& path)
     }
     // The data are cleared only once the file has been read.
     model::ObservationFileReport report(DecimalSeparator());
-    const std::vector<model::ObservationLine> lines = model::ReadObservationFile(path.toStdString(), &report);
+    const std::vector<model::ObservationLine> lines =
+        model::ReadObservationFile(QFile::encodeName(path).toStdString(), &report);
     {
         const auto refresh = qScopeGuard([this] { showWorkbook(); });
         m_history->runCommand(QStringLiteral("загрузку файла"),

@@ -2,6 +2,7 @@
 
 #include "forms/data_files.h"
 #include "forms/window_helpers.h"
+#include "model/file_io.h"
 #include "model/rtf_reader.h"
 
 #include <QFile>
@@ -14,8 +15,9 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include <cerrno>
 #include <cmath>
-#include <stdexcept>
+#include <optional>
 
 TForm2* Form2 = nullptr;
 
@@ -23,23 +25,30 @@ namespace {
 
 const QString kDocumentName = QStringLiteral("о программе.rtf");
 
-// The document's bytes from the first place that has it. Throws naming the file and the system's reason.
+// The document is a few hundred kilobytes; a file this large is not it.
+constexpr std::size_t kMaxDocumentBytes = std::size_t{16} << 20;
+
+// The document's bytes from the first place that has it, read as
+// observation files are: a regular file only, so that a FIFO or a device is
+// refused at once, and no more than kMaxDocumentBytes. Throws FileError,
+// naming the file and the reason.
 QByteArray ReadDocument()
 {
-    QString reason;
+    std::optional<model::FileError> failure;
     for (const QString& path : data_files::Candidates(kDocumentName)) {
-        QFile file(path);
-        if (file.open(QIODevice::ReadOnly)) {
-            QByteArray bytes = file.readAll();
-            if (file.error() == QFileDevice::NoError)
-                return bytes;
+        try {
+            const std::string bytes =
+                model::ReadRegularFile(QFile::encodeName(path).toStdString(), kMaxDocumentBytes);
+            return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
+        } catch (const model::FileError& error) {
+            // A document that is there but cannot be read says more than one that is missing.
+            if (!failure || error.error() != ENOENT)
+                failure = error;
         }
-        // A document that is there but cannot be read says more than one that is missing.
-        if (reason.isEmpty() || file.exists())
-            reason = file.errorString();
     }
-    throw std::runtime_error(
-        QStringLiteral("Не удаётся открыть файл «%1»: %2").arg(kDocumentName, reason).toStdString());
+    if (!failure)
+        failure = model::FileError(ENOENT, model::FileAction::Read, kDocumentName.toStdString());
+    throw *failure;
 }
 
 // The document's paragraphs; a file that is not RTF is named in the message.

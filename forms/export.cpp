@@ -1,21 +1,24 @@
 #include "forms/export.h"
 
 #include "forms/application.h"
+#include "model/file_io.h"
 #include "model/report.h"
 
 #include <QApplication>
+#include <QBuffer>
+#include <QFile>
 #include <QImage>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 #include <QSvgGenerator>
 #include <QTextDocument>
 #include <QUrl>
 #include <QWidget>
 
 #include <stdexcept>
+#include <string_view>
 
 namespace exporting {
 
@@ -33,17 +36,20 @@ const QString kResidualImage = QStringLiteral("residuals.png");
         QStringLiteral("%1\nНе удалось записать файл «%2».").arg(reason, path).toStdString());
 }
 
-// Runs `write` on a file that replaces `path` only once it is complete.
+// Runs `write` into memory, then saves what it wrote as the observation
+// file is saved: replacing `path` only once complete, through links, never
+// replacing a FIFO, a device, a read-only file or one with other hard links.
 template <typename Write>
 void WriteWhole(const QString& path, Write write)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        Fail(file.errorString(), path);
-    if (!write(file))
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!write(buffer))
         Fail(QStringLiteral("Не удалось нарисовать содержимое."), path);
-    if (!file.commit())
-        Fail(file.errorString(), path);
+    buffer.close();
+    model::ReplaceFile(QFile::encodeName(path).toStdString(),
+                       std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
 }
 
 QImage Picture(QWidget* widget)
@@ -61,10 +67,10 @@ QImage Picture(QWidget* widget)
 void SaveChartPicture(QWidget* chart, const QString& path)
 {
     if (!path.endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive)) {
-        WriteWhole(path, [chart](QSaveFile& file) { return Picture(chart).save(&file, "PNG"); });
+        WriteWhole(path, [chart](QBuffer& file) { return Picture(chart).save(&file, "PNG"); });
         return;
     }
-    WriteWhole(path, [chart](QSaveFile& file) {
+    WriteWhole(path, [chart](QBuffer& file) {
         QSvgGenerator generator;
         generator.setOutputDevice(&file);
         generator.setSize(chart->size());
@@ -81,7 +87,7 @@ void SaveChartPicture(QWidget* chart, const QString& path)
 void WriteReport(const QString& path, const model::Workbook& book, char separator, QWidget* chart,
                  QWidget* residualChart, const model::Table* forecast)
 {
-    WriteWhole(path, [&](QSaveFile& file) {
+    WriteWhole(path, [&](QBuffer& file) {
         QPdfWriter writer(&file);
         writer.setPageSize(QPageSize(QPageSize::A4));
         // QTextDocument::print() puts its own 2 cm margins inside the page.

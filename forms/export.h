@@ -9,8 +9,10 @@ class Table;
 struct Workbook;
 }  // namespace model
 
-// Pictures of the chart and the PDF report. Files are written whole or not
-// at all; a failure throws std::runtime_error whose message names the file.
+// Pictures of the chart and the PDF report, saved as model::ReplaceFile
+// saves: whole or not at all, through links, refusing what must not be
+// replaced. A failure throws std::runtime_error (model::FileError when
+// saving) whose message names the file.
 namespace exporting {
 
 // SVG when the path ends in ".svg" in any letter case, otherwise PNG.

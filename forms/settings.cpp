@@ -1,5 +1,7 @@
 #include "forms/settings.h"
 
+#include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
@@ -10,16 +12,46 @@ namespace {
 const QString kFolderKey = QStringLiteral("files/dialogFolder");
 const QString kRecentKey = QStringLiteral("files/recent");
 
+// Far more than a folder and five file names take; reading a larger file
+// whole, as QSettings does, would let it take any amount of memory.
+constexpr qint64 kMaxSettingsBytes = qint64{1} << 20;
+
+// The settings file's name as QSettings() finds it, got without reading
+// the file: a format of the same extension whose reader reads nothing.
+QString SettingsFileName()
+{
+    static const QSettings::Format kNameOnly = QSettings::registerFormat(
+        QStringLiteral("conf"), [](QIODevice&, QSettings::SettingsMap&) { return true; },
+        [](QIODevice&, const QSettings::SettingsMap&) { return true; });
+    return QSettings(kNameOnly, QSettings::UserScope, QCoreApplication::organizationName(),
+                     QCoreApplication::applicationName())
+        .fileName();
+}
+
+// The user's settings. A settings file that is too large, or not a regular
+// file (a FIFO would block the start), is set aside under the name
+// "<name>.too-large", kept for the user, and the settings start afresh.
+QSettings Settings()
+{
+    const QFileInfo file(SettingsFileName());
+    if (file.exists() && (!file.isFile() || file.size() > kMaxSettingsBytes)) {
+        const QString aside = file.filePath() + QStringLiteral(".too-large");
+        QFile::remove(aside);
+        QFile::rename(file.filePath(), aside);
+    }
+    return QSettings();
+}
+
 void SetRecentObservationFiles(const QStringList& files)
 {
-    QSettings().setValue(kRecentKey, files.mid(0, kRecentFileCount));
+    Settings().setValue(kRecentKey, files.mid(0, kRecentFileCount));
 }
 
 }  // namespace
 
 QString DialogFolder()
 {
-    QString folder = QSettings().value(kFolderKey).toString();
+    QString folder = Settings().value(kFolderKey).toString();
     if (!folder.isEmpty() && QFileInfo(folder).isDir())
         return folder;
     return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
@@ -27,7 +59,7 @@ QString DialogFolder()
 
 void FileUsed(const QString& path)
 {
-    QSettings().setValue(kFolderKey, QFileInfo(path).absolutePath());
+    Settings().setValue(kFolderKey, QFileInfo(path).absolutePath());
 }
 
 void ObservationFileUsed(const QString& path)
@@ -42,7 +74,8 @@ void ObservationFileUsed(const QString& path)
 
 QStringList RecentObservationFiles()
 {
-    return QSettings().value(kRecentKey).toStringList();
+    // A list written by hand may be longer than the menu.
+    return Settings().value(kRecentKey).toStringList().mid(0, kRecentFileCount);
 }
 
 void ForgetObservationFile(const QString& path)

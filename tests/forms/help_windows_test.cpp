@@ -12,10 +12,10 @@
 #include <QTextBlock>
 #include <QTextEdit>
 
-#include <cerrno>
-#include <cstring>
 #include <functional>
 #include <memory>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -103,9 +103,7 @@ TEST_F(InstructionWindowTest, UnreadableDocumentIsReportedAndTheOldTextStays)
     const QDir data(folder.filePath("data"));
     ASSERT_TRUE(data.mkpath("."));
     const QString working = QDir(folder.path()).filePath(kDocumentName);
-    // What the system says when a folder is opened as a file.
-    QFile folderAsFile(folder.path());
-    ASSERT_FALSE(folderAsFile.open(QIODevice::ReadOnly));
+    const QString inData = data.filePath(kDocumentName);
 
     struct Case {
         const char* what;
@@ -113,11 +111,25 @@ TEST_F(InstructionWindowTest, UnreadableDocumentIsReportedAndTheOldTextStays)
         QString message;
     };
     const Case cases[] = {
-        {"missing in both places", [] {},
-         "«о программе.rtf»: " + QString::fromLocal8Bit(std::strerror(ENOENT))},
+        {"missing in both places", [] {}, "File not found\nНе удалось прочитать файл «"},
         // A document that is there but cannot be read tells why, not that nothing was found.
         {"a folder by that name in the data folder", [&] { data.mkdir(kDocumentName); },
-         "«о программе.rtf»: " + folderAsFile.errorString()},
+         "I/O error 21\nНе удалось прочитать файл «" + inData + "»: это папка, а не файл."},
+        // Refused at once: reading would wait for a writer that never comes.
+        {"a FIFO in the working folder", [&] { ::mkfifo(QFile::encodeName(working).constData(), 0644); },
+         "File access denied\nНе удалось прочитать файл «" + working
+             + "»: это именованный канал (FIFO), а не обычный файл."},
+        // Refused at once: it would be read until memory runs out.
+        {"a link to an endless device", [&] { QFile::link(QStringLiteral("/dev/zero"), working); },
+         "File access denied\nНе удалось прочитать файл «" + working
+             + "»: это устройство, а не обычный файл."},
+        {"larger than any document",
+         [&] {
+             QFile file(working);
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+             file.resize(qint64{17} << 20);
+         },
+         "File too large\nНе удалось прочитать файл «" + working + "»."},
         {"not rich text", [&] { writeWorkingDocument("plain words"); }, "\nФайл «о программе.rtf»."},
     };
     writeWorkingDocument("{\\rtf1 Old text\\par}");

@@ -47,6 +47,13 @@ TEST_F(MainWindowCommandsTest, ComputeShowsCoefficientsTablesAndChart)
     window->SpeedButton2->click();
     EXPECT_EQ(window->Series1->count(), 3);
     EXPECT_EQ(window->StringGrid3->model()->rowCount(), 4);
+
+    // A year text of any length is cut on the chart; the tables keep it whole.
+    const std::string longYear(100000, '7');
+    window->workbook().observations.setCell(model::ObservationColumn::kYear, 2, longYear);
+    window->SpeedButton2->click();
+    EXPECT_EQ(years->categoriesLabels(), (QStringList{"2001", QString(24, '7') + QStringLiteral("…"), "3"}));
+    EXPECT_EQ(window->workbook().fit.cell(model::FitColumn::kYear, 2), longYear);
 }
 
 TEST_F(MainWindowCommandsTest, FailedComputeShowsTheMessageAndWhatWasWritten)

@@ -2,9 +2,12 @@
 // and the keyboard shortcuts of the main window, on the real widgets.
 
 #include "forms/Unit1.h"
+#include "forms/export.h"
 #include "forms/file_chooser.h"
+#include "model/file_io.h"
 #include "tests/forms/main_window_fixture.h"
 #include "tests/forms/pdf_text.h"
+#include "tests/save_targets.h"
 
 #include <QClipboard>
 #include <QFile>
@@ -15,6 +18,8 @@
 #include <QValueAxis>
 
 #include <algorithm>
+#include <filesystem>
+#include <functional>
 #include <memory>
 
 #include <sys/stat.h>
@@ -295,13 +300,61 @@ TEST_F(MainWindowToolsTest, TheReportIsAnA4PdfWithTheResults)
         EXPECT_TRUE(text.contains(piece)) << piece.toStdString();
 }
 
+// The chart picture and the report are saved as the observation file is:
+// the same targets refused with the same messages, the same links kept.
+TEST_F(MainWindowToolsTest, PicturesAndReportsAreSavedAsObservationFilesAre)
+{
+    computeExample();
+    struct Writer {
+        const char* name;
+        std::function<void(const QString&)> write;
+        QByteArray start;  // the first bytes of what it writes
+    };
+    const Writer writers[] = {
+        {"chart picture", [this](const QString& file) { exporting::SaveChartPicture(window->Chart1, file); },
+         "\x89PNG"},
+        {"report",
+         [this](const QString& file) {
+             exporting::WriteReport(file, window->workbook(), ',', window->Chart1, window->Chart1, nullptr);
+         },
+         "%PDF-"},
+    };
+    const std::filesystem::path refusedFolder = path("refused").toStdString();
+    std::filesystem::create_directory(refusedFolder);
+    const std::vector<save_targets::RefusedTarget> refused = save_targets::MakeRefusedTargets(refusedFolder);
+    const std::vector<std::string> before = save_targets::FolderState(refusedFolder);
+    for (const Writer& writer : writers) {
+        SCOPED_TRACE(writer.name);
+        for (const save_targets::RefusedTarget& c : refused) {
+            SCOPED_TRACE(c.name);
+            try {
+                writer.write(QString::fromStdString(c.path));
+                ADD_FAILURE() << "no FileError";
+            } catch (const model::FileError& error) {
+                EXPECT_EQ(error.what(), c.message);
+            }
+            EXPECT_EQ(save_targets::FolderState(refusedFolder), before);
+        }
+        const std::filesystem::path linkedFolder = path(writer.name).toStdString();
+        std::filesystem::create_directory(linkedFolder);
+        for (const save_targets::LinkedTarget& c : save_targets::MakeLinkedTargets(linkedFolder)) {
+            SCOPED_TRACE(c.name);
+            writer.write(QString::fromStdString(c.saved));
+            EXPECT_TRUE(std::filesystem::is_symlink(c.saved));
+            EXPECT_TRUE(contents(QString::fromStdString(c.written)).startsWith(writer.start));
+        }
+    }
+}
+
 TEST_F(MainWindowToolsTest, AFailedSaveNamesTheFile)
 {
     saveChoice = path("missing/report.pdf");
     deliver([this] { window->N15->trigger(); });
     ASSERT_EQ(errors.size(), 1);
-    EXPECT_TRUE(errors.front().endsWith(QStringLiteral("Не удалось записать файл «%1».").arg(saveChoice)))
-        << errors.front().toStdString();
+    EXPECT_EQ(
+        errors.front(),
+        QStringLiteral("I/O error 2\nНе удалось записать файл «%1»: нет папки, в которой он должен быть.")
+            .arg(saveChoice));
 }
 
 TEST_F(MainWindowToolsTest, ADroppedObservationFileLoadsAsOpenDoes)

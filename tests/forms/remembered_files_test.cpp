@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSettings>
 #include <QStandardPaths>
 
 #include <memory>
@@ -151,6 +152,29 @@ TEST_F(RememberedFilesTest, MenusHaveMnemonicsAndTheSpinnerAndChartsHaveNames)
              window->UpDown1->upButton(), window->UpDown1->downButton(), window->Chart1, window->Chart2})
         EXPECT_FALSE(named->accessibleName().isEmpty()) << named->metaObject()->className();
     EXPECT_NE(window->UpDown1->upButton()->accessibleName(), window->UpDown1->downButton()->accessibleName());
+}
+
+// What the settings may cost is bounded by a small file, whatever the file
+// holds: a list written by hand shows its first five, and a huge file is set
+// aside, kept for the user, and the settings start afresh.
+TEST_F(RememberedFilesTest, SettingsAreReadWithinASizeLimit)
+{
+    const QString file = QSettings().fileName();
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(file).absolutePath()));
+    QFile huge(file);
+    ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+    huge.write("[files]\nrecent=");
+    huge.write(QByteArray("/data/file.txt, ").repeated(200000));
+    huge.close();
+    const qint64 hugeSize = huge.size();
+    EXPECT_TRUE(settings::RecentObservationFiles().isEmpty());
+    EXPECT_EQ(QFileInfo(file + QStringLiteral(".too-large")).size(), hugeSize);
+
+    QStringList many;
+    for (int i = 0; i < 100; ++i)
+        many.append(QStringLiteral("/data/file %1.txt").arg(i));
+    QSettings().setValue(QStringLiteral("files/recent"), many);
+    EXPECT_EQ(settings::RecentObservationFiles(), many.mid(0, 5));
 }
 
 }  // namespace
