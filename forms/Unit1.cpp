@@ -13,9 +13,11 @@
 #include "forms/shell.h"
 #include "forms/window_helpers.h"
 #include "forms/workbook_history.h"
+#include "model/calculation_sheet.h"
 #include "model/chart_scale.h"
 #include "model/clipboard_block.h"
 #include "model/estimation.h"
+#include "model/file_io.h"
 #include "model/observation_file.h"
 #include "model/sheet_columns.h"
 #include "model/spreadsheet.h"
@@ -621,8 +623,10 @@ void TForm1::setUpExports()
     }
     showRecentFiles();
     N15 = file->addAction(QStringLiteral("Сохранить &отчёт…"));
+    N16 = file->addAction(QStringLiteral("Сохранить расчёт в &таблицу…"));
     menuBar()->insertMenu(menuBar()->actions().value(0, nullptr), file);
     connect(N15, &QAction::triggered, this, Reporting(this, &TForm1::N15Click));
+    connect(N16, &QAction::triggered, this, Reporting(this, &TForm1::N16Click));
 
     setAcceptDrops(true);
     // A graphics view takes drops for its scene: the chart hands them on to the window.
@@ -694,6 +698,19 @@ void TForm1::N15Click()
         return;
     exporting::WriteReport(path, m_book, DecimalSeparator(), Chart1, Chart2,
                            m_forecast ? m_forecast() : nullptr);
+    settings::FileUsed(path);
+}
+
+void TForm1::N16Click()
+{
+    // Refused before the dialog when there is nothing computed to save.
+    const std::string sheet =
+        model::CalculationXlsx(m_book, m_forecast ? m_forecast() : nullptr, DecimalSeparator());
+    const QString path = file_chooser::ChooseFileToSaveAs(
+        {this, settings::DialogFolder(), QStringLiteral("Книга Excel (*.xlsx)")}, {"xlsx"});
+    if (path.isEmpty())
+        return;
+    model::ReplaceFile(path.toStdString(), sheet);
     settings::FileUsed(path);
 }
 

@@ -47,8 +47,9 @@ public:
     QLineSeries* Series3;
     QLineSeries* Series4;
     QMenu* PopupMenu2;
-    QAction* N14;            // "Сохранить график…"
-    QAction* N15;            // "Сохранить отчёт…"
+    QAction* N14;  // "Сохранить график…"
+    QAction* N15;  // "Сохранить отчёт…"
+    QAction* N16;  // "Сохранить расчёт в таблицу…": an .xlsx with live formulas
     QMenu* RecentFilesMenu;  // "Недавние файлы", the observation files used last
 
     // The menu bar: forecast window, instruction (F1), about box, the method page.
@@ -77,6 +78,7 @@ public:
     void N7Click();
     void N14Click();
     void N15Click();
+    void N16Click();
     // "Окрыть" once the file is chosen; also a file named on the command line.
     // A .csv, .xlsx or .ods file loads through loadSpreadsheet.
     void loadObservationFile(const QString& path);

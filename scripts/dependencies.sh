@@ -33,10 +33,11 @@ COBB_PACKAGES=(
     # (libzipConfig.cmake), expat for their XML (CMake's FindEXPAT).
     libzip-dev
     libexpat1-dev
-    # Tests convert their spreadsheets and documents with LibreOffice headless
-    # and write .xlsx files as other programs do with libxlsxwriter.
-    libreoffice-calc-nogui
+    # The calculation saved as an .xlsx with live formulas.
     libxlsxwriter-dev
+    # Tests convert spreadsheets with LibreOffice headless and so have it
+    # recalculate the saved calculation.
+    libreoffice-calc-nogui
     # Fonts with Cyrillic glyphs: the layout is drawn for Liberation Sans.
     fonts-liberation2
     fonts-dejavu-core

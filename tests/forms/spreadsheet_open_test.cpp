@@ -2,6 +2,7 @@
 // column dialog, the pick remembered per file, bad files refused.
 
 #include "forms/sheet_columns_dialog.h"
+#include "model/number_text.h"
 #include "tests/forms/main_window_fixture.h"
 
 #include <QComboBox>
@@ -154,6 +155,28 @@ TEST_F(SpreadsheetOpenTest, TheOpenDialogOffersTablesToo)
     EXPECT_TRUE(requests.back().filter.contains("*.xlsx"));
     EXPECT_TRUE(requests.back().filter.contains("*.ods"));
     EXPECT_TRUE(requests.back().filter.contains("*.csv"));
+}
+
+TEST_F(SpreadsheetOpenTest, SavesTheCalculationAsASpreadsheetOnceComputed)
+{
+    typeSmallDataSet();
+    saveChoice = path("calculation");
+    window->N16->trigger();
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].contains("Сначала нажмите «Вычислить»")) << errors[0].toStdString();
+    EXPECT_FALSE(QFile::exists(path("calculation.xlsx")));
+
+    errors.clear();
+    window->SpeedButton2->click();
+    window->N16->trigger();
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+    const QByteArray saved = contents(path("calculation.xlsx"));
+    const model::Sheet sheet =
+        model::ReadXlsx(std::string_view(saved.constData(), saved.size())).sheets.at(0);
+    EXPECT_EQ(sheet.name, "Расчёт");
+    // a beside the table, as the program computed it.
+    EXPECT_EQ(sheet.cell(2, 14).text, "a");
+    EXPECT_EQ(model::FormatFixed(sheet.cell(2, 15).number, 6, ','), "0,500000");
 }
 
 // The dialog itself, driven through its boxes.

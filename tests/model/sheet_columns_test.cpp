@@ -164,24 +164,6 @@ void WriteExampleXlsx(const Workbook& example, const fs::path& path)
     ASSERT_EQ(workbook_close(workbook), LXW_NO_ERROR);
 }
 
-// Converts `from` into the folder as `format` ("ods", "xlsx") with LibreOffice
-// headless, in a profile of its own.
-fs::path ConvertWithLibreOffice(const fs::path& from, const std::string& format,
-                                const std::string& outputName)
-{
-    const fs::path folder = from.parent_path() / format;
-    fs::create_directories(folder);
-    const std::string command = "soffice -env:UserInstallation=file://"
-                                + (from.parent_path() / "profile").string() + " --headless --convert-to "
-                                + format + " --outdir '" + folder.string() + "' '" + from.string()
-                                + "' >/dev/null 2>&1";
-    EXPECT_EQ(std::system(command.c_str()), 0) << command;
-    const fs::path converted = folder / (from.stem().string() + "." + format);
-    const fs::path renamed = from.parent_path() / outputName;
-    fs::rename(converted, renamed);
-    return renamed;
-}
-
 // The spreadsheet read, its pick guessed, loaded and computed gives the
 // figures the example file gives, and the years.
 void ExpectExampleFigures(const fs::path& path, const Workbook& example)
@@ -209,7 +191,8 @@ TEST(SpreadsheetsFromOffices, GiveThe1928Figures)
     WriteExampleXlsx(example, written);
     ExpectExampleFigures(written, example);
     // One conversion: LibreOffice's own .ods of the same table.
-    ExpectExampleFigures(ConvertWithLibreOffice(written, "ods", "libreoffice.ods"), example);
+    ExpectExampleFigures(spreadsheet_files::ConvertWithLibreOffice(written, "ods", "libreoffice.ods"),
+                         example);
     std::error_code ignored;
     fs::remove_all(folder, ignored);
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -57,6 +58,55 @@ inline std::string Zip(const Parts& parts, const char* password = nullptr)
     std::string bytes = ReadBytes(path);
     fs::remove(path);
     return bytes;
+}
+
+// Converts `from` into the folder as `format` ("ods", "xlsx") with LibreOffice
+// headless, in a profile of its own that recalculates every formula of an
+// .xlsx on loading rather than trusting the results the file holds.
+inline fs::path ConvertWithLibreOffice(const fs::path& from, const std::string& format,
+                                       const std::string& outputName)
+{
+    const fs::path profile = from.parent_path() / "profile";
+    fs::create_directories(profile / "user");
+    std::ofstream(profile / "user" / "registrymodifications.xcu") << R"(<?xml version="1.0" encoding="UTF-8"?>
+<oor:items xmlns:oor="http://openoffice.org/2001/registry" xmlns:xs="http://www.w3.org/2001/XMLSchema" xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance">
+<item oor:path="/org.openoffice.Office.Calc/Formula/Load"><prop oor:name="OOXMLRecalcMode" oor:op="fuse"><value>0</value></prop></item>
+</oor:items>
+)";
+    const fs::path folder = from.parent_path() / format;
+    fs::create_directories(folder);
+    const std::string command = "soffice -env:UserInstallation=file://" + profile.string()
+                                + " --headless --convert-to " + format + " --outdir '" + folder.string()
+                                + "' '" + from.string() + "' >/dev/null 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    const fs::path converted = folder / (from.stem().string() + "." + format);
+    const fs::path renamed = from.parent_path() / outputName;
+    fs::rename(converted, renamed);
+    return renamed;
+}
+
+// The parts of a zip archive, in its order.
+inline Parts Unzip(const std::string& bytes)
+{
+    Parts parts;
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
+    zip_t* archive = zip_open_from_source(source, ZIP_RDONLY, &error);
+    EXPECT_NE(archive, nullptr);
+    for (zip_int64_t index = 0; archive != nullptr && index < zip_get_num_entries(archive, 0); ++index) {
+        zip_stat_t status;
+        zip_stat_index(archive, static_cast<zip_uint64_t>(index), 0, &status);
+        std::string content(status.size, '\0');
+        zip_file_t* file = zip_fopen_index(archive, static_cast<zip_uint64_t>(index), 0);
+        EXPECT_EQ(zip_fread(file, content.data(), content.size()), static_cast<zip_int64_t>(content.size()));
+        zip_fclose(file);
+        parts.emplace_back(status.name, content);
+    }
+    if (archive != nullptr)
+        zip_discard(archive);
+    zip_error_fini(&error);
+    return parts;
 }
 
 inline const std::string kWorkbookRelationships =
