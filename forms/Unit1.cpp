@@ -710,7 +710,7 @@ void TForm1::N16Click()
         {this, settings::DialogFolder(), QStringLiteral("Книга Excel (*.xlsx)")}, {"xlsx"});
     if (path.isEmpty())
         return;
-    model::ReplaceFile(path.toStdString(), sheet);
+    model::ReplaceFile(QFile::encodeName(path).toStdString(), sheet);
     settings::FileUsed(path);
 }
 
