@@ -445,8 +445,8 @@ void TForm1::loadObservationFile(const QString& path)
 void TForm1::loadSpreadsheet(const QString& path)
 {
     // Read, picked and checked before anything changes: a bad file leaves the data as they were.
-    const model::Spreadsheet book =
-        model::ReadSpreadsheetFile(path.toStdString(), model::FormatOfFileName(path.toStdString()));
+    const model::Spreadsheet book = model::ReadSpreadsheetFile(QFile::encodeName(path).toStdString(),
+                                                               model::FormatOfFileName(path.toStdString()));
     model::ColumnPick pick = sheet_columns::Remembered(path, book).value_or(model::GuessColumns(book));
     if (model::PickNeedsConfirming(book, pick)) {
         const std::optional<model::ColumnPick> chosen = sheet_columns::Choose(this, book, pick);
