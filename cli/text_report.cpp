@@ -291,6 +291,7 @@ std::string JsonDiagnostics(const std::optional<model::Diagnostics>& diagnostics
            + "},\n"
              "    \"durbin_watson\": {\"statistic\": "
            + JsonFigure(r.durbinWatson) + ", \"p\": " + JsonFigure(r.durbinWatsonP)
+           + ", \"p_approximate\": " + (r.durbinWatsonPApproximate ? "true" : "false")
            + ", \"conclusion\": " + JsonString(model::DurbinWatsonConclusion(r))
            + "},\n"
              "    \"breusch_godfrey\": {\"lm\": "

@@ -86,8 +86,11 @@ ResidualTests TestResiduals(const std::vector<double>& x, const std::vector<doub
             differences += (e[i] - e[i - 1]) * (e[i] - e[i - 1]);
     }
     tests.durbinWatson = Known(differences / squares);
-    if (tests.durbinWatson.known())
-        tests.durbinWatsonP = Known(DurbinWatsonP(x, tests.durbinWatson.value));
+    if (tests.durbinWatson.known()) {
+        const DurbinWatsonProbability probability = DurbinWatsonP(x, tests.durbinWatson.value);
+        tests.durbinWatsonP = probability.p;
+        tests.durbinWatsonPApproximate = probability.approximate;
+    }
 
     std::vector<double> lagged(n, 0.0);
     std::copy(e.begin(), e.end() - 1, lagged.begin() + 1);
@@ -313,7 +316,8 @@ std::vector<StatisticsLine> DiagnosticsLines(const Diagnostics& d, char separato
     lines.push_back({"Остатки регрессии Z = b + a·X", ""});
     lines.push_back({"Тесты остатков: прямая МНК по X и Z таблицы", LeastSquaresLineText(d, separator)});
     lines.push_back({"Статистика Дарбина–Уотсона DW", text(tests.durbinWatson, 4)});
-    lines.push_back({"    p-значение DW (против ρ > 0)",
+    lines.push_back({tests.durbinWatsonPApproximate ? "    p-значение DW (против ρ > 0, приближённо)"
+                                                    : "    p-значение DW (против ρ > 0)",
                      tests.durbinWatsonP.known() && tests.durbinWatsonP.value < kSmallestDurbinWatsonP
                          ? "< " + FormatGeneral(kSmallestDurbinWatsonP, separator)
                          : pText(tests.durbinWatsonP)});

@@ -18,6 +18,7 @@ struct Workbook;
 struct ResidualTests {
     Figure durbinWatson;
     Figure durbinWatsonP;  // P(DW ≤ d) when the errors are independent: the test against ρ > 0
+    bool durbinWatsonPApproximate = false;   // from the normal approximation, on many rows
     Figure breuschGodfrey, breuschGodfreyP;  // LM = n·R² of e on X and e₋₁ (e₀ = 0), χ²(1)
     Figure skewness, kurtosis;               // from the residuals' population moments
     Figure jarqueBera, jarqueBeraP;          // n/6·(S² + (K − 3)²/4), χ²(2)

@@ -1,95 +1,122 @@
 #include "model/durbin_watson.h"
 
-#include "model/statistics.h"
-
+#include <boost/math/distributions/normal.hpp>
 #include <boost/math/quadrature/exp_sinh.hpp>
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 namespace model {
 
 namespace {
 
-// The eigenvalues of a symmetric matrix (cyclic Jacobi rotations).
-std::vector<double> Eigenvalues(std::vector<std::vector<double>> m)
+// Imhof's integral is trusted when its error estimate stays below this.
+constexpr double kLargestIntegralError = 1e-8;
+
+// A root of the secular equation is taken as found once a step moves it by
+// less than this, relative to its size.
+constexpr double kRootPrecision = 4 * std::numeric_limits<double>::epsilon();
+
+Figure Missing(Gap gap)
 {
-    const std::size_t n = m.size();
-    for (int sweep = 0; sweep < 100; ++sweep) {
-        double off = 0, total = 0;
+    return {0, gap};
+}
+
+// The regressor centred and scaled to length 1, or empty when it is constant.
+std::vector<double> UnitCentred(const std::vector<double>& x)
+{
+    const double mean = Mean(x);
+    std::vector<double> w(x.size());
+    double length = 0;
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        w[i] = x[i] - mean;
+        length += w[i] * w[i];
+    }
+    if (!(length > 0))
+        return {};
+    length = std::sqrt(length);
+    for (double& value : w)
+        value /= length;
+    return w;
+}
+
+// The n − 2 eigenvalues of M·A·M that are not zero, ascending, where A is
+// the first-difference matrix of DW and M projects onto the complement of
+// the constant and w. A has the eigenvalues μⱼ = 2 − 2·cos(πj/n) with the
+// cosine vectors vⱼ, and v₀ is the constant, so the eigenvalues wanted are
+// those of diag(μ₁ … μₙ₋₁) on the complement of zⱼ = vⱼ·w: the roots of
+// Σ zⱼ²/(μⱼ − λ) = 0, one between each two neighbouring μⱼ, plus each μⱼ
+// whose zⱼ is zero.
+std::vector<double> ProjectedEigenvalues(const std::vector<double>& w)
+{
+    const std::size_t n = w.size();
+    // cos(π·m/(2n)) for m < 4n: the cosine vectors' entries are cos(π·j·(2i + 1)/(2n)).
+    std::vector<double> cosines(4 * n);
+    for (std::size_t m = 0; m < cosines.size(); ++m)
+        cosines[m] = std::cos(std::numbers::pi * static_cast<double>(m) / static_cast<double>(2 * n));
+    const double norm = std::sqrt(2.0 / static_cast<double>(n));
+    std::vector<double> mu, zz;  // the poles and their weights zⱼ²
+    std::vector<double> values;
+    for (std::size_t j = 1; j < n; ++j) {
+        double z = 0;
         for (std::size_t i = 0; i < n; ++i)
-            for (std::size_t j = 0; j < n; ++j)
-                (i == j ? total : off) += m[i][j] * m[i][j];
-        if (off <= 1e-30 * (total + off))
-            break;
-        for (std::size_t p = 0; p + 1 < n; ++p) {
-            for (std::size_t q = p + 1; q < n; ++q) {
-                if (m[p][q] == 0)
-                    continue;
-                const double theta = (m[q][q] - m[p][p]) / (2 * m[p][q]);
-                const double t = (theta >= 0 ? 1 : -1) / (std::fabs(theta) + std::sqrt(theta * theta + 1));
-                const double c = 1 / std::sqrt(t * t + 1), s = t * c;
-                for (std::size_t k = 0; k < n; ++k) {
-                    const double kp = m[k][p], kq = m[k][q];
-                    m[k][p] = c * kp - s * kq;
-                    m[k][q] = s * kp + c * kq;
-                }
-                for (std::size_t k = 0; k < n; ++k) {
-                    const double pk = m[p][k], qk = m[q][k];
-                    m[p][k] = c * pk - s * qk;
-                    m[q][k] = s * pk + c * qk;
-                }
-            }
+            z += w[i] * cosines[j * (2 * i + 1) % cosines.size()];
+        z *= norm;
+        const double eigenvalue = 2 - 2 * cosines[2 * j];
+        // A weight at rounding level leaves its μⱼ an eigenvalue of the projection.
+        if (std::fabs(z) < 1e-13)
+            values.push_back(eigenvalue);
+        else {
+            mu.push_back(eigenvalue);
+            zz.push_back(z * z);
         }
     }
-    std::vector<double> values(n);
-    for (std::size_t i = 0; i < n; ++i)
-        values[i] = m[i][i];
+    // The root in (μₖ, μₖ₊₁), as μₖ + δ so that the poles nearest it keep
+    // their digits. Each step replaces the poles on either side of the gap by
+    // one pole at its end with the same value and slope there (the "middle
+    // way" of the divide-and-conquer eigensolvers) and solves that quadratic;
+    // where its root leaves the bracket, the bracket is halved instead.
+    for (std::size_t k = 0; k + 1 < mu.size(); ++k) {
+        const double gap = mu[k + 1] - mu[k];
+        double low = 0, high = gap, delta = gap / 2;
+        for (int step = 0; step < 100; ++step) {
+            double below = 0, belowSlope = 0, above = 0, aboveSlope = 0;
+            for (std::size_t j = 0; j < mu.size(); ++j) {
+                const double reciprocal = 1 / ((mu[j] - mu[k]) - delta);
+                (j <= k ? below : above) += zz[j] * reciprocal;
+                (j <= k ? belowSlope : aboveSlope) += zz[j] * reciprocal * reciprocal;
+            }
+            const double value = below + above;
+            (value < 0 ? low : high) = delta;
+            // below ≈ c₁ − s/δ', above ≈ c₂ + t/(gap − δ'): c·δ'² − (c·gap + s + t)·δ' + s·gap = 0.
+            const double s = belowSlope * delta * delta, t = aboveSlope * (gap - delta) * (gap - delta);
+            const double c = value + s / delta - t / (gap - delta);
+            const double middle = c * gap + s + t;
+            const double root = std::sqrt(std::max(0.0, middle * middle - 4 * c * s * gap));
+            // The smaller root of the quadratic, written so that nothing cancels.
+            double next = middle > 0 ? 2 * s * gap / (middle + root) : (middle - root) / (2 * c);
+            if (!(next > low && next < high))
+                next = low + (high - low) / 2;
+            const bool settled = std::fabs(next - delta) <= kRootPrecision * (mu[k] + next);
+            delta = next;
+            if (settled)
+                break;
+        }
+        values.push_back(mu[k] + delta);
+    }
+    std::sort(values.begin(), values.end());
     return values;
 }
 
-}  // namespace
-
-// P(DW ≤ d) for independent normal errors and the regressors 1 and x: DW is
-// e'Ae/e'e with e = Mu, so the probability is P(Σ (νᵢ − d)·χ²₁ ≤ 0) over
-// the n − 2 eigenvalues νᵢ of MAM that are not zero, which Imhof's
-// integral gives.
-double DurbinWatsonP(const std::vector<double>& x, double d)
+// P(Σ λᵢ·χ²₁ ≤ 0) by Imhof's integral, with λᵢ = νᵢ − d.
+Figure ImhofProbability(const std::vector<double>& lambda)
 {
-    const std::size_t n = x.size();
-    const double xMean = Mean(x), sxx = CentredProducts(x, x);
-    std::vector<std::vector<double>> m(n, std::vector<double>(n));
-    for (std::size_t i = 0; i < n; ++i)
-        for (std::size_t j = 0; j < n; ++j)
-            m[i][j] =
-                (i == j ? 1.0 : 0.0) - 1.0 / static_cast<double>(n) - (x[i] - xMean) * (x[j] - xMean) / sxx;
-    // A·M, with A the first-difference matrix: 1, 2, …, 2, 1 on the diagonal, −1 beside it.
-    std::vector<std::vector<double>> am(n, std::vector<double>(n));
-    for (std::size_t i = 0; i < n; ++i)
-        for (std::size_t j = 0; j < n; ++j) {
-            const double diagonal = (i == 0 || i + 1 == n) ? 1 : 2;
-            am[i][j] = diagonal * m[i][j] - (i > 0 ? m[i - 1][j] : 0) - (i + 1 < n ? m[i + 1][j] : 0);
-        }
-    std::vector<std::vector<double>> mam(n, std::vector<double>(n));
-    for (std::size_t i = 0; i < n; ++i)
-        for (std::size_t j = 0; j < n; ++j) {
-            double sum = 0;
-            for (std::size_t k = 0; k < n; ++k)
-                sum += m[i][k] * am[k][j];
-            mam[i][j] = sum;
-        }
-    std::vector<double> nu = Eigenvalues(mam);
-    std::sort(nu.begin(), nu.end());
-    // The two zero eigenvalues belong to the regressors.
-    std::vector<double> lambda(nu.begin() + 2, nu.end());
-    for (double& value : lambda)
-        value -= d;
     if (std::all_of(lambda.begin(), lambda.end(), [](double value) { return value >= 0; }))
-        return 0;
+        return Known(0);
     if (std::all_of(lambda.begin(), lambda.end(), [](double value) { return value <= 0; }))
-        return 1;
-
+        return Known(1);
     const auto integrand = [&lambda](double u) {
         if (u == 0) {
             double sum = 0;
@@ -106,8 +133,49 @@ double DurbinWatsonP(const std::vector<double>& x, double d)
         return std::isfinite(result) ? result : 0.0;
     };
     boost::math::quadrature::exp_sinh<double> integrator;
-    const double integral = integrator.integrate(integrand, 1e-12);
-    return std::clamp(0.5 - integral / std::numbers::pi, 0.0, 1.0);
+    double error = 0;
+    const double integral = integrator.integrate(integrand, 1e-12, &error);
+    if (!(error / std::numbers::pi <= kLargestIntegralError))
+        return Missing(Gap::NotConverged);
+    return Known(std::clamp(0.5 - integral / std::numbers::pi, 0.0, 1.0));
+}
+
+// P(DW ≤ d) from the normal distribution with DW's exact mean and variance:
+// with s₁ = w'Aw and s₂ = w'A²w they are the traces of M·A and (M·A)² over
+// n − 2 degrees of freedom.
+Figure NormalApproximation(const std::vector<double>& w, double d)
+{
+    const std::size_t n = w.size();
+    double s1 = 0, s2 = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (i > 0)
+            s1 += (w[i] - w[i - 1]) * (w[i] - w[i - 1]);
+        const double difference = (i > 0 ? w[i] - w[i - 1] : 0.0) - (i + 1 < n ? w[i + 1] - w[i] : 0.0);
+        s2 += difference * difference;
+    }
+    const double rows = static_cast<double>(n), df = rows - 2;
+    const double trace = 2 * (rows - 1) - s1;
+    const double traceOfSquare = 2 * (3 * rows - 4) - 2 * s2 + s1 * s1;
+    const double mean = trace / df;
+    const double variance = 2 / (df * (df + 2)) * (traceOfSquare - trace * mean);
+    if (!(variance > 0))
+        return Missing(Gap::Undetermined);
+    return Known(boost::math::cdf(boost::math::normal(mean, std::sqrt(variance)), d));
+}
+
+}  // namespace
+
+DurbinWatsonProbability DurbinWatsonP(const std::vector<double>& x, double d)
+{
+    const std::vector<double> w = UnitCentred(x);
+    if (w.empty())
+        return {Missing(Gap::Undetermined), false};
+    if (x.size() >= kExactDurbinWatsonRows)
+        return {NormalApproximation(w, d), true};
+    std::vector<double> lambda = ProjectedEigenvalues(w);
+    for (double& value : lambda)
+        value -= d;
+    return {ImhofProbability(lambda), false};
 }
 
 }  // namespace model
