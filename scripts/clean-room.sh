@@ -62,6 +62,7 @@ logs=$repository/build/clean-room
 mkdir -p "$logs"
 rm -f "$logs"/*.log
 
+trusted_in_root=/usr/local/share/cobb-douglas-clean-room/ca-certificates.crt
 work=$(realpath "$(mktemp -d "${TMPDIR:-/tmp}/cobb-douglas-clean-room.XXXXXX")")
 root=$work/root
 timings=()
@@ -174,6 +175,7 @@ step() {
 inside() {
     chroot "$root" /usr/bin/env -i HOME=/root LANG=C.UTF-8 TERM=dumb \
         PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
+        NODE_EXTRA_CA_CERTS="$trusted_in_root" \
         /bin/bash -euo pipefail -c "$1"
 }
 
@@ -187,6 +189,10 @@ make_root() {
     mount -t proc proc "$root/proc"
     mount -t tmpfs -o mode=1777 shm "$root/dev/shm"
     mount --bind "$cache/archives" "$root/var/cache/apt/archives"
+    # This machine's certificate authorities, as its apt sources: where the
+    # network inspects TLS, npm reaches its registry only through them.
+    mkdir -p "$(dirname "$root$trusted_in_root")"
+    cp /etc/ssl/certs/ca-certificates.crt "$root$trusted_in_root"
     git archive --prefix=cobb-douglas/ HEAD | tar -x -C "$root/root"
     # Waits for the program's window, checks it is shown and still there after
     # a while, then closes the program: window-probe.sh PROGRAM

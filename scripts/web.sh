@@ -33,7 +33,11 @@ if [ ! -f "$gsl_source/multifit_nlinear/Makefile.am" ]; then
     apt_dir=$out/apt
     mkdir -p "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial"
     codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
-    echo "deb-src http://deb.debian.org/debian $codename main" >"$apt_dir/sources.list"
+    # The Debian mirror this machine's apt uses (one-line or deb822 sources).
+    mirror=$(grep -hsoE '^(deb|URIs:)[[:space:]]+(\[[^]]*\][[:space:]]+)?[a-z]+://[^[:space:]]+' \
+        /etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources \
+        | awk '{ print $NF }' | grep -v -- '-security' | head -n 1)
+    echo "deb-src $mirror $codename main" >"$apt_dir/sources.list"
     apt_options=(-o "Dir::Etc::SourceList=$apt_dir/sources.list" -o Dir::Etc::SourceParts=/dev/null
         -o "Dir::State::Lists=$apt_dir/lists" -o "Dir::Cache=$apt_dir/cache")
     apt-get "${apt_options[@]}" update -qq
