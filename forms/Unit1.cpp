@@ -378,6 +378,9 @@ void TForm1::StringGrid1KeyPress(char32_t& key)
 
 void TForm1::SpeedButton2Click()
 {
+    // A long table takes a while: the cursor says so until the results are shown.
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto restoreCursor = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
     // What the computation wrote before a failure is shown too.
     const auto refresh = qScopeGuard([this] { showWorkbook(); });
     model::ComputeWithStatistics(m_book, DecimalSeparator());

@@ -4,6 +4,7 @@
 
 #include <QCategoryAxis>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLineSeries>
 #include <QTest>
 
@@ -71,6 +72,28 @@ TEST_F(MainWindowCommandsTest, FailedComputeShowsTheMessageAndWhatWasWritten)
     EXPECT_EQ(window->Label2->text(), "a=");
     EXPECT_EQ(window->alfa, 0);
     EXPECT_EQ(window->Series1->count(), 0);
+}
+
+// The busy cursor stays up until the results are drawn, and goes after a
+// run that went through as after one that failed.
+TEST_F(MainWindowCommandsTest, ComputeShowsTheBusyCursorUntilTheResultsAreDrawn)
+{
+    for (const bool fails : {false, true}) {
+        SCOPED_TRACE(fails);
+        typeSmallDataSet();
+        window->workbook().observations.setCell(model::ObservationColumn::kL, 2, fails ? "0" : "2");
+        QList<Qt::CursorShape> whileDrawn;
+        const QMetaObject::Connection watch =
+            QObject::connect(window->Series1, &QLineSeries::pointsReplaced, [&] {
+                const QCursor* cursor = QGuiApplication::overrideCursor();
+                whileDrawn.append(cursor ? cursor->shape() : Qt::ArrowCursor);
+            });
+        deliver([this] { window->SpeedButton2->click(); });
+        QObject::disconnect(watch);
+        errors.clear();
+        EXPECT_EQ(whileDrawn, QList<Qt::CursorShape>{Qt::WaitCursor});
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    }
 }
 
 TEST_F(MainWindowCommandsTest, ClearAfterAComputationKeepsTheChartAndFitTable)
