@@ -57,6 +57,10 @@ BENCHMARK(BM_ComputeCommand)
 // the chart points and the statistics page's lines.
 void BM_ComputeWithStatistics(benchmark::State& state)
 {
+    if (state.range(0) > model::kMaxObservationCount) {
+        state.SkipWithError("more rows than the count field accepts");
+        return;
+    }
     model::Workbook book;
     FillObservations(book, static_cast<int>(state.range(0)));
     for (auto _ : state) {
