@@ -54,11 +54,13 @@ std::from_chars_result ReadDouble(const char* first, const char* last, double& v
     errno = 0;
     const double read = std::strtod(text.c_str(), &end);
     const char* stop = first + (end - text.c_str());
-    if (end == text.c_str())
+    if (end == text.c_str()) {
         return {first, std::errc::invalid_argument};
+    }
     // A denormal is a value; only zero and infinity stand for out of range.
-    if (errno == ERANGE && (read == 0 || std::isinf(read)))
+    if (errno == ERANGE && (read == 0 || std::isinf(read))) {
         return {stop, std::errc::result_out_of_range};
+    }
     value = read;
     return {stop, std::errc()};
 }
