@@ -213,7 +213,7 @@ int main(int argc, char** argv)
     if (options->json)
         cli::PrintJson(output, book, forecast, error);
     else
-        cli::PrintReport(output, book, options->separator, forecast);
+        cli::PrintReport(output, book, options->separator, forecast, error);
     if (!Emit(output.str()))
         return kFailed;
     if (error) {

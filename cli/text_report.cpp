@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -115,8 +116,13 @@ ForecastRun RunForecasts(const model::Workbook& book,
 }
 
 void PrintReport(std::ostream& out, const model::Workbook& book, char separator,
-                 const std::optional<ForecastRun>& forecast)
+                 const std::optional<ForecastRun>& forecast, const std::optional<std::string>& error)
 {
+    // What a failed estimation left in the tables and captions is no result.
+    if (error && !book.statistics) {
+        out << "Вычисление не выполнено\n" << *error << '\n';
+        return;
+    }
     out << "Расчётная таблица\n";
     PrintTable(out, Headers(book.calculation), Written(book.calculation));
     out << '\n'
@@ -140,6 +146,8 @@ void PrintReport(std::ostream& out, const model::Workbook& book, char separator,
         out << "\nПрогноз\n";
         PrintTable(out, Headers(forecast->table), Written(forecast->table));
     }
+    if (error)
+        out << "\nОшибка\n" << *error << '\n';
 }
 
 namespace {
@@ -163,9 +171,12 @@ std::string JsonString(std::string_view text)
     return json + '"';
 }
 
-// The shortest text that reads back as the same double.
+// The shortest text that reads back as the same double; null for a value
+// that is not finite, which JSON cannot write.
 std::string JsonNumber(double value)
 {
+    if (!std::isfinite(value))
+        return "null";
     char buffer[32];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
     return std::string(buffer, result.ptr);

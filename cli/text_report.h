@@ -25,9 +25,11 @@ ForecastRun RunForecasts(const model::Workbook& book,
 
 // The calculation table, the coefficients, the formula, Aср, the fit table,
 // R², then the statistics and diagnostics when they were computed, their
-// numbers written with `separator`, and the forecasts when they ran.
+// numbers written with `separator`, the forecasts when they ran, and
+// `error` when there is one. When the estimation itself failed, only that it
+// failed and why.
 void PrintReport(std::ostream& out, const model::Workbook& book, char separator,
-                 const std::optional<ForecastRun>& forecast);
+                 const std::optional<ForecastRun>& forecast, const std::optional<std::string>& error);
 
 // One JSON object with the tables, captions, coefficients, statistics,
 // diagnostics and forecasts, and `error` (null when there is none).

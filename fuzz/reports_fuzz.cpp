@@ -213,7 +213,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t bound = 12 * size + 2000 * rows + 20000 + (error ? 12 * error->size() : 0);
 
     std::ostringstream report;
-    cli::PrintReport(report, book, separator, std::nullopt);
+    cli::PrintReport(report, book, separator, std::nullopt, error);
     fuzz::Require(report.str().size() <= bound, "the text report is bounded by its input");
 
     std::ostringstream json;

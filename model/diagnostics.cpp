@@ -208,7 +208,7 @@ std::string LeastSquaresLineText(const Diagnostics& d, char separator)
 
 MarginalProducts At(std::string label, double alfa, double fitted, double k, double l)
 {
-    return {std::move(label), fitted, alfa * fitted / k, (1 - alfa) * fitted / l};
+    return {std::move(label), fitted, alfa * (fitted / k), (1 - alfa) * (fitted / l)};
 }
 
 }  // namespace
@@ -244,8 +244,7 @@ Diagnostics ComputeDiagnostics(const Workbook& book, char separator)
     const double meanK = Mean(k), meanL = Mean(l);
     // Double arithmetic, not FittedOutput's extended precision: --json prints
     // these figures to the last digit.
-    result.atMeans =
-        At({}, book.alfa, book.A * std::pow(meanK, book.alfa) * std::pow(meanL, 1 - book.alfa), meanK, meanL);
+    result.atMeans = At({}, book.alfa, CobbDouglasOutput(book.A, book.alfa, meanK, meanL), meanK, meanL);
     return result;
 }
 
@@ -356,9 +355,12 @@ std::vector<StatisticsLine> DiagnosticsLines(const Diagnostics& d, char separato
     lines.push_back(
         {"Эластичность выпуска по капиталу a = " + fixed(d.alfa), ElasticityReading(d.alfa, separator)});
     lines.push_back({"Доли в выпуске при оплате по предельным продуктам", SharesReading(d.alfa, separator)});
-    const auto products = [&fixed](const MarginalProducts& point) {
-        return "Ŷ = " + fixed(point.fitted) + "; MPK = " + fixed(point.capital)
-               + "; MPL = " + fixed(point.labour);
+    const auto figure = [&fixed](double value) {
+        return std::isfinite(value) ? fixed(value) : std::string("не представимо числом double");
+    };
+    const auto products = [&figure](const MarginalProducts& point) {
+        return "Ŷ = " + figure(point.fitted) + "; MPK = " + figure(point.capital)
+               + "; MPL = " + figure(point.labour);
     };
     lines.push_back({"При средних K и L", products(d.atMeans)});
     for (const MarginalProducts& point : d.marginal)

@@ -289,6 +289,16 @@ void WriteResiduals(Computation& c)
                                   : "Aср=" + c.fixed(Divide(sumError, definedErrors), 3) + " %";
 }
 
+// Why Σ (Y − Ȳ)² came out 0: equal Y, or deviations whose squares are
+// below the smallest double.
+std::string ZeroTotalSquaresReason(const Computation& c)
+{
+    for (int row = 2; row <= c.m; ++row)
+        if (c.rows[row].y != c.rows[1].y)
+            return "R2 не определяется: Σ(Y − Ȳ)² меньше наименьшего числа double, значения Y слишком малы.";
+    return "R2 не определяется: все значения Y одинаковы.";
+}
+
 // The fit in levels: the chart lines, the fit table and R², which is
 // negative when the fit is worse than the mean.
 void WriteFit(Computation& c)
@@ -331,8 +341,7 @@ void WriteFit(Computation& c)
         const Real r2 = Checked(1 - Divide(ssRes, ssTot));
         book.r2Caption = "R2= " + c.fixed(Checked(r2 * 100), 3) + " %";
     } catch (const ArithmeticError& error) {
-        throw ComputationError(error.what(), ssTot == 0 ? "R2 не определяется: все значения Y одинаковы."
-                                                        : "При вычислении R2.");
+        throw ComputationError(error.what(), ssTot == 0 ? ZeroTotalSquaresReason(c) : "При вычислении R2.");
     }
 }
 

@@ -173,6 +173,14 @@ double CentredProducts(const std::vector<double>& u, const std::vector<double>& 
     return sum;
 }
 
+double CobbDouglasOutput(double A, double alfa, double k, double l)
+{
+    const double direct = A * std::pow(k, alfa) * std::pow(l, 1 - alfa);
+    if ((std::isfinite(direct) && direct != 0) || !(A > 0 && k > 0 && l > 0))
+        return direct;
+    return std::exp(std::log(A) + alfa * std::log(k) + (1 - alfa) * std::log(l));
+}
+
 Figure Known(double value)
 {
     if (!std::isfinite(value))
@@ -228,6 +236,7 @@ Statistics ComputeStatistics(const Workbook& book, char separator)
     for (int row = 1; row <= s.n; ++row) {
         x.push_back(ParseNumber(book.calculation.cell(CalculationColumn::kX, row), separator));
         z.push_back(ParseNumber(book.calculation.cell(CalculationColumn::kZ, row), separator));
+        s.rowsWithNonZeroZ += z.back() != 0;
         const double l = ParseNumber(book.observations.cell(ObservationColumn::kL, row), separator);
         positiveL = positiveL && l > 0;
         lnL.push_back(positiveL ? std::log(l) : 0);
@@ -319,10 +328,9 @@ std::vector<StatisticsLine> StatisticsLines(const Statistics& s, char separator)
     lines.push_back({"Число наблюдений", std::to_string(s.n)});
     AppendCoefficientLines(lines, "a", s.a, separator);
     AppendCoefficientLines(lines, "b", s.b, separator);
-    lines.push_back({"A = e^b", text(s.A.value, 6)});
-    lines.push_back({"    стандартная ошибка A = A·se(b)", text(s.A.standardError, 6)});
-    lines.push_back(
-        {"    95 % доверительный интервал A = e^(b ± t·se(b))", IntervalText(s.ALow, s.AHigh, separator)});
+    lines.push_back({"A = e^b; se = A·se(b); интервал e^(b ± t·se(b))", text(s.A.value, 6)});
+    lines.push_back({"    стандартная ошибка A", text(s.A.standardError, 6)});
+    lines.push_back({"    95 % доверительный интервал A", IntervalText(s.ALow, s.AHigh, separator)});
     lines.push_back({"R² (в логарифмах)", text(s.r2, 6)});
     lines.push_back({"Скорректированный R²", text(s.adjustedR2, 6)});
     lines.push_back({degrees("F-статистика", s.n - 2), text(s.f, 4)});
@@ -342,6 +350,9 @@ std::vector<StatisticsLine> StatisticsLines(const Statistics& s, char separator)
     lines.push_back({"Средняя относительная ошибка |100·(Y − Ŷ)/Y|", s.meanRelativeError.known()
                                                                          ? text(s.meanRelativeError, 3) + " %"
                                                                          : GapText(s.meanRelativeError.gap)});
+    lines.push_back(
+        {"Aср в подписи: строк с Z ≠ 0", std::to_string(s.rowsWithNonZeroZ) + " из " + std::to_string(s.n)
+                                             + "; Aср — среднее по ним |Z − Z(X)|/|Z|·100 % (в логарифмах)"});
     return lines;
 }
 

@@ -62,7 +62,13 @@ struct Statistics {
     Figure crsF, crsP;  // F(1, n − 3) of α + β = 1
 
     Figure meanRelativeError;  // mean |100·(Y − Ŷ)/Y|, in percent
+    int rowsWithNonZeroZ = 0;  // the rows the caption's Aср, a mean over them, divides by
 };
+
+// Y = A·K^a·L^(1−a) in doubles; where a power overflows or underflows and
+// A, K and L are positive, through logarithms, so that a steep a overflows
+// only where Y itself does.
+double CobbDouglasOutput(double A, double alfa, double k, double l);
 
 // The statistics of the book's estimation. Needs a ComputeCommand that went
 // through: reads the X and Z texts of the calculation rows as shown, L of

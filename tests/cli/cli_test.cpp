@@ -155,13 +155,15 @@ INSTANTIATE_TEST_SUITE_P(
                  // The message shows the control character, where a NUL would cut it.
                  R"j("error": "'2\"\\x01\\' is not a valid floating point value\u000aСтрока 2)j"},
                 {}},
+        // The report says it failed, also when saved with "> report.txt".
         CliCase{"EmptyCellIsAFailure",
                 "",
                 "--separator ,",
                 "1:1:1\n3,5:2\n",
                 {},
                 1,
-                {},
+                {"Вычисление не выполнено\nПустая ячейка: вычисление остановлено.\nСтрока 2, столбец «Труд "
+                 "(L)».\n"},
                 {"Строка 2, столбец «Труд (L)»."}},
         CliCase{"StatisticsOfTheExample",
                 "",
@@ -182,8 +184,8 @@ INSTANTIATE_TEST_SUITE_P(
                 {},
                 0,
                 {"R2= 94,171 %\n\nСтатистика\nРегрессия Z = b + a·X\nЧисло наблюдений  ",
-                 "    95 % доверительный интервал a                    [0,168641; 0,339626]\n",
-                 "Проверка α + β = 1, F(1; 21)                         0,1956\n"},
+                 "    95 % доверительный интервал a                [0,168641; 0,339626]\n",
+                 "Проверка α + β = 1, F(1; 21)                     0,1956\n"},
                 {}},
         // Solow's series, whose residuals fail all three tests.
         CliCase{"DiagnosticsOfSolowsSeries",
@@ -503,6 +505,18 @@ TEST(Cli, ReportsEveryFailureToWriteItsOutput)
     ::close(ends[1]);
 }
 
+// A failed estimation leaves placeholders and empty coefficients behind: the
+// report shows none of them, only that it failed and why.
+TEST(Cli, AFailedEstimationReportsOnlyThatItFailed)
+{
+    const fs::path file = TempPath("failing.txt");
+    std::ofstream(file, std::ios::binary) << "1:1:1\n2:1:1\n3:1:1\n";
+    const Outcome run = RunCli("", "--separator , " + file.string());
+    fs::remove(file);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "Вычисление не выполнено\n" + run.err);
+}
+
 // Columns are padded to at most 24 characters: a cell of 100 000 characters
 // is printed once, whole, instead of widening every row to its width.
 TEST(Cli, ReportIsAboutAsLongAsItsInput)
@@ -515,7 +529,8 @@ TEST(Cli, ReportIsAboutAsLongAsItsInput)
     fs::remove(file);
 
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_LT(run.out.size(), text.size() + 10000);
+    // The cell once, and the report's own lines of some ten kilobytes.
+    EXPECT_LT(run.out.size(), text.size() + 15000);
     std::size_t longLines = 0;
     for (std::size_t start = 0, end; start < run.out.size(); start = end + 1) {
         end = run.out.find('\n', start);

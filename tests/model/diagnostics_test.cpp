@@ -319,6 +319,28 @@ TEST(Diagnostics, FindNoMoreAutocorrelationInRoundingNoiseThanRAndStatsmodels)
     EXPECT_LE(breuschGodfreyRejections, kStatsmodelsBreuschGodfreyRejections + 2);
 }
 
+// a ≈ 56 on K/L near 1 and K, L about 10⁶: K^a alone overflows a double,
+// Ŷ at the mean K and L does not.
+TEST(Diagnostics, MarginalProductsOfASteepFunctionAreFinite)
+{
+    std::vector<ObservationLine> rows;
+    for (int i = 0; i < 5; ++i)
+        rows.push_back({FormatFixed(1e6 * std::pow(1.01, 56 * i), 6, ','),
+                        FormatFixed(1e6 * std::pow(1.01, i), 6, ','), "1000000"});
+    const Workbook book = Computed(rows);
+    const Diagnostics& d = *book.diagnostics;
+    ASSERT_GT(d.alfa, 50);
+    const long double meanK = Mean({1e6, 1.01e6, 1.0201e6, 1.030301e6, 1.04060401e6});
+    const long double expected = book.A * std::pow(meanK, static_cast<long double>(d.alfa))
+                                 * std::pow(1e6L, static_cast<long double>(1 - d.alfa));
+    EXPECT_NEAR(d.atMeans.fitted, static_cast<double>(expected), 1e-9 * static_cast<double>(expected));
+    EXPECT_NEAR(d.atMeans.capital, d.alfa * d.atMeans.fitted / static_cast<double>(meanK),
+                1e-9 * d.atMeans.capital);
+    const std::string line = Value(DiagnosticsLines(d, ','), "При средних K и L");
+    EXPECT_EQ(line.find("INF"), std::string::npos) << line;
+    EXPECT_EQ(line.find("inf"), std::string::npos) << line;
+}
+
 TEST(Diagnostics, GoWithTheStatistics)
 {
     Workbook book = Example("cobb-douglas-1928.txt");

@@ -376,19 +376,36 @@ TEST_F(EstimationTest, FaultInTheFitInLevelsKeepsTheRowsBefore)
     EXPECT_EQ(m_book.r2Caption, "R2=");
 }
 
-TEST_F(EstimationTest, EqualOutputsLeaveRSquaredUndetermined)
+// Σ (Y − Ȳ)² is 0 for equal Y, and for Y so small that the squares of
+// their deviations underflow: the message names which.
+TEST_F(EstimationTest, AZeroTotalSumOfSquaresLeavesRSquaredUndeterminedAndSaysWhy)
 {
-    Load(m_book, {{"2", "1", "1"}, {"2", "2", "1"}, {"2", "4", "1"}});
-    try {
-        compute();
-        FAIL() << "no error";
-    } catch (const ComputationError& error) {
-        EXPECT_EQ(std::string(error.what()),
-                  "Floating point division by zero\nR2 не определяется: все значения Y одинаковы.");
-        EXPECT_EQ(error.row(), 0);
+    struct Case {
+        const char* name;
+        std::vector<Observation> data;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"equal Y", {{"2", "1", "1"}, {"2", "2", "1"}, {"2", "4", "1"}}, "все значения Y одинаковы."},
+        {"tiny Y",
+         {{"1E-300", "1", "1"}, {"2E-300", "2", "1"}, {"4E-300", "4", "1"}},
+         "Σ(Y − Ȳ)² меньше наименьшего числа double, значения Y слишком малы."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_book = Workbook();
+        Load(m_book, c.data);
+        try {
+            compute();
+            ADD_FAILURE() << "no error";
+        } catch (const ComputationError& error) {
+            const std::string message = error.what();
+            EXPECT_EQ(message.substr(message.find('\n') + 1), std::string("R2 не определяется: ") + c.reason);
+            EXPECT_EQ(error.row(), 0);
+        }
+        EXPECT_FALSE(m_book.fit.cell(FitColumn::kFittedY, 3).empty());
+        EXPECT_EQ(m_book.r2Caption, "R2=");
     }
-    EXPECT_EQ(m_book.fit.cell(FitColumn::kFittedY, 3), "2,000");
-    EXPECT_EQ(m_book.r2Caption, "R2=");
 }
 
 // A huge Y in row 3 makes the mean huge, which overflows the spread of

@@ -81,8 +81,23 @@ TEST(Statistics, GiveTheUncertaintyOfAAsRDoes)
             {"low A", &s.ALow, c.low, 1e-5 * c.low},
             {"high A", &s.AHigh, c.high, 1e-5 * c.high},
         });
-        EXPECT_EQ(Value(StatisticsLines(s, ','), "    95 % доверительный интервал A = e^(b ± t·se(b))"),
-                  c.interval);
+        EXPECT_EQ(Value(StatisticsLines(s, ','), "    95 % доверительный интервал A"), c.interval);
+    }
+}
+
+// The caption's Aср is a mean over the rows whose Z is not 0; the page says how many.
+TEST(Statistics, SayWhatTheMeanErrorOfTheCaptionDividesBy)
+{
+    struct Case {
+        const char* file;
+        const char* rows;
+    };
+    for (const Case& c :
+         {Case{"cobb-douglas-1928.txt", "23 из 24; Aср — среднее по ним |Z − Z(X)|/|Z|·100 % (в логарифмах)"},
+          Case{"solow-1957.txt", "40 из 41; Aср — среднее по ним |Z − Z(X)|/|Z|·100 % (в логарифмах)"}}) {
+        SCOPED_TRACE(c.file);
+        EXPECT_EQ(Value(StatisticsLines(*Example(c.file).statistics, ','), "Aср в подписи: строк с Z ≠ 0"),
+                  c.rows);
     }
 }
 
