@@ -124,6 +124,7 @@ TForm1::TForm1(QWidget* parent)
     setUpResidualPage();
     setUpExports();
     setUpShortcuts();
+    rememberDesignedHeights();
     // The first data row shows its number before the count is first changed.
     model::CountRule(m_book.countText, {&m_book.observations, &m_book.calculation});
     showWorkbook();
@@ -181,6 +182,8 @@ void TForm1::setUpToolbar()
     };
     for (const ToolButton& entry : buttons)
         entry.button->setIcon(QIcon::fromTheme(entry.themeIcon, style()->standardIcon(entry.fallback)));
+    // «Справка → О программе…» is the about box; this button opens the page on the method.
+    SpeedButton8->setToolTip(QStringLiteral("Страница о методе в браузере"));
 
     connect(SpeedButton5, &QToolButton::clicked, this, Reporting(this, &TForm1::SpeedButton5Click));
     connect(SpeedButton6, &QToolButton::clicked, this, Reporting(this, &TForm1::SpeedButton6Click));
@@ -339,6 +342,7 @@ void TForm1::closeEvent(QCloseEvent* event)
 
 void TForm1::FormShow()
 {
+    windowHandle()->installEventFilter(this);
     model::SetTableHeaders(m_book);
     fitInto(screen()->availableGeometry());
     CentreOnScreen(*this);
@@ -347,9 +351,12 @@ void TForm1::FormShow()
 void TForm1::fitInto(const QRect& available)
 {
     const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    m_fittedFrame = frame;
     const QSize room = available.size().shrunkBy(frame);
-    // The menu bar sits above the client area, which keeps its size: the window grows instead.
-    QSize size = ClientArea->size() + QSize(0, menuBar()->sizeHint().height());
+    // The menu bar sits above the client area: the window grows by it, or the tables give up rows for it.
+    const int menuHeight = menuBar()->sizeHint().height();
+    shortenClientArea(std::clamp(m_designedClientHeight + menuHeight - room.height(), 0, kMostHeightGivenUp));
+    QSize size = ClientArea->size() + QSize(0, menuHeight);
     // A scroll bar along one side takes room from the other: that side grows by it where it can.
     const int scrollBar =
         centralWidget()->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, centralWidget());
@@ -358,6 +365,39 @@ void TForm1::fitInto(const QRect& available)
     if (size.width() > room.width())
         size.rheight() += scrollBar;
     setFixedSize(size.boundedTo(room));
+}
+
+void TForm1::rememberDesignedHeights()
+{
+    m_designedClientHeight = ClientArea->height();
+    m_designedResultsTop = Panel1->y();
+    m_bandBelowPage = Panel2->height() - w->geometry().bottom() - 1;
+    m_designedHeights = {{Panel2, Panel2->height()}, {w, w->height()}};
+    for (int page = 0; page < w->count(); ++page)
+        for (QWidget* child : w->widget(page)->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            m_designedHeights.emplace_back(child, child->height());
+}
+
+void TForm1::shortenClientArea(int cut)
+{
+    // The empty band below the pages goes first; then the pages' tables and charts lose rows.
+    const int pageCut = std::max(0, cut - m_bandBelowPage);
+    ClientArea->setFixedSize(ClientArea->width(), m_designedClientHeight - cut);
+    Panel1->move(Panel1->x(), m_designedResultsTop - cut);
+    for (const auto& [widget, height] : m_designedHeights)
+        widget->resize(widget->width(), height - (widget == Panel2 ? cut : pageCut));
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event)
+{
+    // A window manager tells the frame's size only once it has framed the shown window, before the window is
+    // first drawn: a window fitted without it is fitted and centred again.
+    if (watched == windowHandle() && event->type() == QEvent::Expose
+        && windowHandle()->frameMargins() != m_fittedFrame) {
+        fitInto(screen()->availableGeometry());
+        CentreOnScreen(*this);
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void TForm1::LabeledEdit1Change(const QString& text)
@@ -378,12 +418,17 @@ void TForm1::StringGrid1KeyPress(char32_t& key)
 
 void TForm1::SpeedButton2Click()
 {
+    compute();
+}
+
+model::ComputeOutcome TForm1::compute()
+{
     // A long table takes a while: the cursor says so until the results are shown.
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     const auto restoreCursor = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
     // What the computation wrote before a failure is shown too.
     const auto refresh = qScopeGuard([this] { showWorkbook(); });
-    model::ComputeWithStatistics(m_book, DecimalSeparator());
+    return model::ComputeWithStatistics(m_book, DecimalSeparator());
 }
 
 void TForm1::SpeedButton5Click()
@@ -516,11 +561,12 @@ void TForm1::N12Click()
 void TForm1::SpeedButton8Click()
 {
     const QUrl page = MethodPageUrl();
-    if (!shell::OpenUrl(page))
-        throw std::runtime_error(
+    // Told later when the desktop's opener ends with an error, as it does where no browser is set up.
+    shell::OpenUrl(page, [page] {
+        Application::instance()->reportError(
             QStringLiteral("Не удалось открыть страницу о методе в браузере. Откройте её сами:\n%1")
-                .arg(page.isLocalFile() ? QDir::toNativeSeparators(page.toLocalFile()) : page.toString())
-                .toStdString());
+                .arg(page.isLocalFile() ? QDir::toNativeSeparators(page.toLocalFile()) : page.toString()));
+    });
 }
 
 void TForm1::SpeedButton9Click()
@@ -648,7 +694,11 @@ void TForm1::setUpShortcuts()
     for (const auto& [keys, button] : shortcuts) {
         button->setToolTip(
             QStringLiteral("%1 (%2)").arg(button->text().trimmed(), keys.toString(QKeySequence::NativeText)));
-        connect(new QShortcut(keys, this), &QShortcut::activated, button, &QToolButton::click);
+        // A key, unlike a click on the button, leaves the focus in an open cell editor: its text counts too.
+        connect(new QShortcut(keys, this), &QShortcut::activated, button, [this, button = button] {
+            StringGrid1->commitEditor();
+            button->click();
+        });
     }
 }
 
@@ -695,6 +745,15 @@ void TForm1::N14Click()
 
 void TForm1::N15Click()
 {
+    // The report holds the results of the observations it shows: they are computed first, as «Вычислить»
+    // computes them, so that no earlier data set's formula or chart goes into it.
+    const model::ComputeOutcome outcome = compute();
+    if (!outcome.complete())
+        throw std::runtime_error(QStringLiteral("Отчёт не сохранён: в строке %1 пуста ячейка «%2». Заполните "
+                                                "наблюдения, и отчёт покажет их результаты.")
+                                     .arg(outcome.emptyRow)
+                                     .arg(QString::fromStdString(outcome.emptyColumn).trimmed())
+                                     .toStdString());
     const QString path = file_chooser::ChooseFileToSaveAs(
         {this, settings::DialogFolder(), QStringLiteral("Документ PDF (*.pdf)")}, {"pdf"});
     if (path.isEmpty())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/estimation.h"
 #include "model/workbook.h"
 #include "ui_Unit1.h"
 
@@ -7,6 +8,8 @@
 
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 class QMenu;
 class QAction;
@@ -63,8 +66,11 @@ public:
 
     void FormShow();
     // Sizes the window to its client area and menu bar, or to `available` (less the
-    // window's frame) when that is smaller: then the client area scrolls.
+    // window's frame) when that is smaller: then the tables and charts give up
+    // rows, up to kMostHeightGivenUp pixels, and the client area scrolls
+    // beyond that.
     void fitInto(const QRect& available);
+    static constexpr int kMostHeightGivenUp = 156;
     void LabeledEdit1Change(const QString& text);
     void LabeledEdit1KeyPress(char32_t& key);
     void StringGrid1KeyPress(char32_t& key);
@@ -95,6 +101,7 @@ signals:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     // An observation file dropped onto the window loads as "Окрыть" loads it.
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
@@ -123,6 +130,18 @@ private:
     // when the pick is not plain (remembered per file).
     void loadSpreadsheet(const QString& path);
     void showRecentFiles();
+    // "Вычислить": the estimation of the observations, shown.
+    model::ComputeOutcome compute();
+    // The layout's heights, from which shortenClientArea takes `cut` pixels.
+    void rememberDesignedHeights();
+    void shortenClientArea(int cut);
+
+    int m_designedClientHeight = 0;
+    int m_designedResultsTop = 0;
+    int m_bandBelowPage = 0;
+    std::vector<std::pair<QWidget*, int>> m_designedHeights;
+    // The window frame fitInto counted with.
+    QMargins m_fittedFrame;
 
     model::Workbook m_book;
     ForecastSource m_forecast;

@@ -1,9 +1,11 @@
 #include "forms/file_chooser.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QRegularExpression>
+#include <QStandardPaths>
 
 namespace file_chooser {
 namespace {
@@ -73,14 +75,27 @@ OverwriteQuestion SetOverwriteQuestion(OverwriteQuestion question)
     return std::exchange(Question(), std::move(question));
 }
 
+QString StartFolder(const QString& folder, bool forSaving)
+{
+    const auto usable = [forSaving](const QString& candidate) {
+        const QFileInfo info(candidate);
+        return info.isDir() && (!forSaving || info.isWritable());
+    };
+    for (const QString& candidate :
+         {folder, QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation), QDir::homePath()})
+        if (usable(candidate))
+            return candidate;
+    return QDir::homePath();
+}
+
 QString ChooseFileToOpen(const Request& request)
 {
-    return OpenChooser()(request);
+    return OpenChooser()({request.parent, StartFolder(request.folder, false), request.filter});
 }
 
 QString ChooseFileToSave(const Request& request)
 {
-    return SaveChooser()(request);
+    return SaveChooser()({request.parent, StartFolder(request.folder, true), request.filter});
 }
 
 bool MayOverwrite(QWidget* parent, const QString& path)

@@ -25,6 +25,13 @@ Chooser SetOpenChooser(Chooser chooser);
 Chooser SetSaveChooser(Chooser chooser);
 OverwriteQuestion SetOverwriteQuestion(OverwriteQuestion question);
 
+// Where a dialog asked to start in `folder` starts: there when it is a folder
+// (for saving, one the user may write to), else in the user's documents
+// folder when that is one, else in the home folder. A dialog given a folder
+// that is not there would offer its name as the file's.
+QString StartFolder(const QString& folder, bool forSaving);
+
+// The dialogs start in StartFolder(request.folder).
 QString ChooseFileToOpen(const Request& request);
 // The save dialog itself asks before replacing the file it returns.
 QString ChooseFileToSave(const Request& request);

@@ -1,14 +1,39 @@
 #include "forms/shell.h"
 
-#include <QDesktopServices>
+#include <QCoreApplication>
+#include <QProcess>
 
 namespace shell {
 namespace {
 
 UrlOpener& CurrentOpener()
 {
-    static UrlOpener opener = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+    static UrlOpener opener;
     return opener;
+}
+
+// xdg-open, watched until it ends: its exit status says whether a browser took the address, which
+// QDesktopServices does not tell.
+void OpenWithDesktop(const QUrl& url, const std::function<void()>& failed)
+{
+    auto* process = new QProcess(QCoreApplication::instance());
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->setStandardErrorFile(QProcess::nullDevice());
+    QObject::connect(process, &QProcess::finished, process,
+                     [process, failed](int exitCode, QProcess::ExitStatus status) {
+                         process->deleteLater();
+                         if (exitCode != 0 || status != QProcess::NormalExit)
+                             failed();
+                     });
+    QObject::connect(process, &QProcess::errorOccurred, process,
+                     [process, failed](QProcess::ProcessError error) {
+                         if (error != QProcess::FailedToStart)
+                             return;  // a crash ends in finished() as well
+                         process->deleteLater();
+                         failed();
+                     });
+    process->start(QStringLiteral("xdg-open"),
+                   {url.isLocalFile() ? url.toLocalFile() : url.toString(QUrl::FullyEncoded)});
 }
 
 }  // namespace
@@ -18,9 +43,12 @@ UrlOpener SetUrlOpener(UrlOpener opener)
     return std::exchange(CurrentOpener(), std::move(opener));
 }
 
-bool OpenUrl(const QUrl& url)
+void OpenUrl(const QUrl& url, const std::function<void()>& failed)
 {
-    return CurrentOpener() && CurrentOpener()(url);
+    if (!CurrentOpener())
+        OpenWithDesktop(url, failed);
+    else if (!CurrentOpener()(url))
+        failed();
 }
 
 }  // namespace shell

@@ -11,8 +11,12 @@ namespace shell {
 // True when something (a browser) took the address.
 using UrlOpener = std::function<bool(const QUrl& url)>;
 
-// Returns the previous opener.
+// Returns the previous opener; without one (the start) the desktop's xdg-open opens addresses.
 UrlOpener SetUrlOpener(UrlOpener opener);
-bool OpenUrl(const QUrl& url);
+
+// Opens the address. `failed` runs when it did not open: at once when the
+// opener refuses it or xdg-open cannot be started, later when xdg-open ends
+// with an error, as it does on a desktop without a browser.
+void OpenUrl(const QUrl& url, const std::function<void()>& failed);
 
 }  // namespace shell

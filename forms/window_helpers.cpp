@@ -16,8 +16,10 @@ QFont WindowFont()
 
 void CentreOnScreen(QWidget& window)
 {
+    // The frame is centred, so that a title bar never starts above the screen.
     if (const QScreen* screen = window.screen())
-        window.move(screen->availableGeometry().center() - window.rect().center());
+        window.move(screen->availableGeometry().center()
+                    - QRect(QPoint(), window.frameGeometry().size()).center());
 }
 
 void BringToFront(QWidget& window)

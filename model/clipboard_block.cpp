@@ -19,6 +19,12 @@ std::string Flattened(std::string text)
     return text;
 }
 
+std::string Replaced(std::string text, char from, char to)
+{
+    std::replace(text.begin(), text.end(), from, to);
+    return text;
+}
+
 // A longer cell is quoted by its start.
 constexpr std::size_t kQuotedCellBytes = 100;
 
@@ -26,8 +32,7 @@ constexpr std::size_t kQuotedCellBytes = 100;
 // separator; throws when it is neither empty nor a number.
 std::string PastedNumber(std::string_view cell, char separator)
 {
-    std::string text = Trimmed(cell);
-    std::replace(text.begin(), text.end(), '.', separator);
+    std::string text = Replaced(Trimmed(cell), '.', separator);
     if (!text.empty())
         ParseNumber(text, separator);
     return text;
@@ -80,6 +85,37 @@ CellBlock SplitBlock(std::string_view text)
         }
     }
     return block;
+}
+
+char OtherDecimalSeparator(char separator)
+{
+    return separator == '.' ? ',' : '.';
+}
+
+bool MendForeignSeparator(const std::vector<std::string*>& texts, char separator)
+{
+    const char foreign = OtherDecimalSeparator(separator);
+    const auto holds = [&texts](char c) {
+        return std::any_of(texts.begin(), texts.end(),
+                           [c](const std::string* text) { return text->find(c) != std::string::npos; });
+    };
+    if (!holds(foreign) || holds(separator))
+        return false;
+    std::vector<std::string> mended;
+    mended.reserve(texts.size());
+    for (const std::string* text : texts) {
+        mended.push_back(Replaced(*text, foreign, separator));
+        if (mended.back().empty())
+            continue;
+        try {
+            ParseNumber(mended.back(), separator);
+        } catch (const ConversionError&) {
+            return false;
+        }
+    }
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        *texts[i] = std::move(mended[i]);
+    return true;
 }
 
 void PasteObservations(Workbook& book, int column, int row, std::string_view text, char separator)

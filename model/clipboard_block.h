@@ -43,6 +43,17 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The decimal separator of the other convention: '.' for ',' and ',' for '.'.
+char OtherDecimalSeparator(char separator);
+
+// Numbers written where the other decimal separator is used, as in a file
+// from a colleague on another locale. When the texts use it consistently
+// (some text holds it, none holds `separator`, and every non-empty text reads
+// as a number once it is replaced), replaces it by `separator` in all of them
+// and returns true; otherwise, mixed or not numbers, changes nothing and
+// returns false.
+bool MendForeignSeparator(const std::vector<std::string*>& texts, char separator);
+
 // Pastes clipboard text into the observation table with its first cell at
 // (column, row), row being a data row. Every cell must be empty or a number,
 // a full stop standing for `separator`; the block must fit the table's

@@ -1,5 +1,6 @@
 #include "model/observation_file.h"
 
+#include "model/clipboard_block.h"
 #include "model/number_text.h"
 #include "model/text_encoding.h"
 
@@ -30,9 +31,9 @@ std::string_view SplitFields(std::string_view line, ObservationLine& fields)
 
 // Notes the line in report when it is the first of its kind.
 void Review(ObservationFileReport& report, std::size_t lineNumber, const ObservationLine& fields,
-            std::string_view dropped)
+            bool dropped)
 {
-    if (report.firstLineWithExtraFields == 0 && !dropped.empty())
+    if (report.firstLineWithExtraFields == 0 && dropped)
         report.firstLineWithExtraFields = lineNumber;
     if (report.firstLineNotNumbers != 0)
         return;
@@ -89,12 +90,18 @@ std::string DecodeFileText(std::string_view bytes)
 std::vector<ObservationLine> ParseObservationText(std::string_view text, ObservationFileReport* report)
 {
     std::vector<ObservationLine> lines;
+    std::vector<bool> withDroppedFields;
     while (!text.empty()) {
         const std::string_view line = TakeLine(text);
-        ObservationLine& fields = lines.emplace_back();
-        const std::string_view dropped = SplitFields(line, fields);
-        if (report)
-            Review(*report, lines.size(), fields, dropped);
+        withDroppedFields.push_back(!SplitFields(line, lines.emplace_back()).empty());
+    }
+    if (report) {
+        std::vector<std::string*> fields;
+        for (ObservationLine& line : lines)
+            fields.insert(fields.end(), {&line.output, &line.capital, &line.labour});
+        report->foreignSeparatorMended = MendForeignSeparator(fields, report->separator);
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            Review(*report, i + 1, lines[i], withDroppedFields[i]);
     }
     return lines;
 }
@@ -108,9 +115,15 @@ std::string LoadNotice(const ObservationFileReport& report)
     if (report.firstLineWithExtraFields != 0)
         notice += "\nСтрока " + std::to_string(report.firstLineWithExtraFields)
                   + ": полей больше трёх; то, что после третьего «:», не загружено.";
-    if (notice.empty())
-        return notice;
-    return "Файл загружен, но в нём не только наблюдения Y:K:L." + notice;
+    if (!notice.empty())
+        notice = "Файл загружен, но в нём не только наблюдения Y:K:L." + notice;
+    if (report.foreignSeparatorMended) {
+        const std::string ours(1, report.separator);
+        notice = "Числа в файле записаны с десятичным разделителем «"
+                 + std::string(1, OtherDecimalSeparator(ours[0])) + "», а в настройках системы он «" + ours
+                 + "»: числа загружены с «" + ours + "»." + (notice.empty() ? "" : "\n" + notice);
+    }
+    return notice;
 }
 
 std::vector<ObservationLine> ReadObservationFile(const std::string& path, ObservationFileReport* report)

@@ -43,6 +43,8 @@ struct ObservationFileReport {
     std::string notNumberMessage;
     // The first line with text after a third ':', which is not loaded.
     std::size_t firstLineWithExtraFields = 0;
+    // The numbers were written with the other decimal separator and now hold `separator`.
+    bool foreignSeparatorMended = false;
 };
 
 // Splits decoded text into lines and fields. A line ends at CR LF, LF or
@@ -51,13 +53,16 @@ struct ObservationFileReport {
 // and a final line end adds none.
 // Field 1 runs to the first ':', field 2 to the next, field 3 to the next or
 // to the end; a missing field is empty and anything after a third ':' is
-// ignored. Notes in report, when given, what the lines hold besides numbers.
+// ignored. With a report, numbers consistently written with the other
+// decimal separator are given the report's (MendForeignSeparator), and the
+// report notes that and what the lines hold besides numbers.
 std::vector<ObservationLine> ParseObservationText(std::string_view text,
                                                   ObservationFileReport* report = nullptr);
 
-// What the window tells the user once a file has loaded: the first line with
-// a field that is not a number and the first with fields beyond the third,
-// in one message; the empty text when the report found neither.
+// What the window tells the user once a file has loaded: that its decimal
+// separator was changed, the first line with a field that is not a number
+// and the first with fields beyond the third, in one message; the empty text
+// when the report found none of them.
 std::string LoadNotice(const ObservationFileReport& report);
 
 // The largest file ReadObservationFile reads: many times any table of

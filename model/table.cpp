@@ -3,6 +3,8 @@
 #include "model/number_text.h"
 #include "model/text_encoding.h"
 
+#include <algorithm>
+#include <numeric>
 #include <string>
 
 namespace model {
@@ -148,6 +150,31 @@ std::string CountRule(std::string_view countText, std::initializer_list<Table*> 
 bool DigitFilter(char32_t character, char32_t separator)
 {
     return character == 8 || character == 13 || character == separator || IsDigit(character);
+}
+
+std::vector<int> WidthsWithin(const std::vector<int>& wanted, int room)
+{
+    const auto capped = [&wanted](int cap) {
+        std::vector<int> widths;
+        widths.reserve(wanted.size());
+        for (const int width : wanted)
+            widths.push_back(std::min(width, cap));
+        return widths;
+    };
+    const auto sumCapped = [&capped](int cap) {
+        const std::vector<int> widths = capped(cap);
+        return std::accumulate(widths.begin(), widths.end(), 0);
+    };
+    // The largest cap whose sum fits, by halving between 1 and the widest width.
+    int fits = 1;
+    int tooWide = wanted.empty() ? 1 : *std::max_element(wanted.begin(), wanted.end()) + 1;
+    if (sumCapped(tooWide) <= room)
+        return wanted;
+    while (tooWide - fits > 1) {
+        const int middle = fits + (tooWide - fits) / 2;
+        (sumCapped(middle) <= room ? fits : tooWide) = middle;
+    }
+    return capped(fits);
 }
 
 }  // namespace model

@@ -69,6 +69,12 @@ private:
     TableListener* m_listener = nullptr;
 };
 
+// Column widths within `room` pixels: the wanted widths when their sum fits;
+// otherwise the widest columns are narrowed to one common width, the largest
+// with which the sum fits, so that the narrow columns keep theirs. A width
+// never drops below one pixel.
+std::vector<int> WidthsWithin(const std::vector<int>& wanted, int room);
+
 // The column in which CountRule numbers the data rows: the year column of
 // every table that follows the count.
 inline constexpr int kYearColumn = 0;

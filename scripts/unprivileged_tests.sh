@@ -12,6 +12,7 @@ build=$(realpath "$1")
 unprivileged=(
     "tests/model_tests ObservationFileTest.SaveIntoAReadOnlyFolderIsDeniedAndKeepsTheOldFile"
     "tests/model_tests ObservationFileTest.SaveRefusesAFileOnlyItsGroupMayWrite"
+    "tests/forms/forms_tests FileChooserTest.ForSavingAReadOnlyFolderIsPassedOver"
 )
 
 # The tests' temporary files go to a folder nobody may write.

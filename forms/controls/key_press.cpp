@@ -4,6 +4,9 @@
 
 char32_t TypedCharacter(const QKeyEvent& event)
 {
+    // Ctrl+A carries a control character, but selects: in a table its cells, in an editor its text.
+    if (event.matches(QKeySequence::SelectAll))
+        return 0;
     switch (event.key()) {
     case Qt::Key_Tab:
     case Qt::Key_Backtab:

@@ -10,7 +10,7 @@ class QKeyEvent;
 using KeyPressHandler = std::function<void(char32_t& key)>;
 
 // The character a key event types, or 0 for keys that only move or edit
-// (arrows, Tab, Delete, Escape, function keys).
+// (arrows, Tab, Delete, Escape, function keys, Ctrl+A).
 char32_t TypedCharacter(const QKeyEvent& event);
 
 // Runs a KeyPressHandler on the characters typed into the watched widgets

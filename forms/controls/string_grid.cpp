@@ -9,25 +9,31 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
 constexpr int kRowHeight = 24;
 
-// Puts the grid's key filter on every cell editor it opens.
+// Puts the grid's key filter on every cell editor it opens, and the grid
+// itself before it, which takes the editor's clipboard keys.
 class FilteringDelegate : public QStyledItemDelegate {
 public:
-    FilteringDelegate(QObject* filter, QObject* parent) : QStyledItemDelegate(parent), m_filter(filter) {}
+    FilteringDelegate(QObject* filter, QObject* grid) : QStyledItemDelegate(grid), m_filter(filter) {}
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                           const QModelIndex& index) const override
     {
         QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
-        if (editor)
+        if (editor) {
             editor->installEventFilter(m_filter);
+            // Installed last, so it sees the keys first.
+            editor->installEventFilter(this->parent());
+        }
         return editor;
     }
 
@@ -47,6 +53,8 @@ StringGrid::StringGrid(QWidget* parent) : QTableView(parent)
     horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setWordWrap(false);
+    // A number too wide for its column keeps its start and its exponent.
+    setTextElideMode(Qt::ElideMiddle);
     setKeyPressHandler({});
 }
 
@@ -55,9 +63,11 @@ void StringGrid::setTable(model::Table& table, bool editable)
     delete m_adapter;
     m_adapter = new TableAdapter(table, editable, this);
     setModel(m_adapter);
-    // As in a spreadsheet, a cell opens its editor when typed into, not when it becomes current.
-    setEditTriggers(editable ? QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked
-                                   | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed
+    // As in a spreadsheet, a cell opens its editor when typed into, not when it becomes current. A click on
+    // the current cell opens none: its delayed editor would race the one a key typed at once opens, and
+    // the key would be lost or land in another row.
+    setEditTriggers(editable ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                                   | QAbstractItemView::AnyKeyPressed
                              : QAbstractItemView::NoEditTriggers);
     connect(m_adapter, &TableAdapter::widthChanged, this,
             [this](int column, int width) { setColumnWidth(column, width); });
@@ -77,9 +87,16 @@ void StringGrid::applyColumnWidths()
 
 void StringGrid::widenColumnsToText()
 {
+    std::vector<int> wanted;
     for (int column = 0; column < m_adapter->columnCount(); ++column)
-        setColumnWidth(column, std::max({table().columnWidth(column), sizeHintForColumn(column),
-                                         horizontalHeader()->sectionSizeHint(column)}));
+        wanted.push_back(std::max({table().columnWidth(column), sizeHintForColumn(column),
+                                   horizontalHeader()->sectionSizeHint(column)}));
+    // Beside the vertical scroll bar, which is always there, so that no column goes out of view behind a
+    // horizontal one.
+    const int room = width() - 2 * frameWidth() - verticalScrollBar()->sizeHint().width();
+    const std::vector<int> widths = model::WidthsWithin(wanted, room);
+    for (int column = 0; column < m_adapter->columnCount(); ++column)
+        setColumnWidth(column, widths[static_cast<std::size_t>(column)]);
 }
 
 void StringGrid::setKeyPressHandler(KeyPressHandler handler)
@@ -138,6 +155,36 @@ void StringGrid::copySelection() const
     QGuiApplication::clipboard()->setText(QString::fromStdString(text));
 }
 
+void StringGrid::commitEditor()
+{
+    if (state() != EditingState)
+        return;
+    if (QWidget* editor = indexWidget(currentIndex())) {
+        commitData(editor);
+        closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
+}
+
+void StringGrid::pasteAtCurrentCell()
+{
+    if (currentIndex().isValid())
+        m_pasteHandler(QGuiApplication::clipboard()->text().toStdString(), currentIndex().column(),
+                       currentIndex().row() + 1);
+}
+
+bool StringGrid::eventFilter(QObject* watched, QEvent* event)
+{
+    // Ctrl+V in a cell editor pastes as it does over the cell: the block replaces what was being typed.
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->matches(QKeySequence::Paste)
+        && m_pasteHandler && state() == EditingState) {
+        if (auto* editor = qobject_cast<QWidget*>(watched))
+            closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+        pasteAtCurrentCell();
+        return true;
+    }
+    return QTableView::eventFilter(watched, event);
+}
+
 void StringGrid::keyPressEvent(QKeyEvent* event)
 {
     // Clipboard keys come before the filter, which would swallow their control characters.
@@ -148,9 +195,7 @@ void StringGrid::keyPressEvent(QKeyEvent* event)
     }
     if (event->matches(QKeySequence::Paste) && m_pasteHandler) {
         event->accept();
-        if (currentIndex().isValid())
-            m_pasteHandler(QGuiApplication::clipboard()->text().toStdString(), currentIndex().column(),
-                           currentIndex().row() + 1);
+        pasteAtCurrentCell();
         return;
     }
     if (!m_keyFilter->passes(*event)) {

@@ -27,14 +27,15 @@ public:
     model::Table& table() const;
 
     void setKeyPressHandler(KeyPressHandler handler);
-    // Widens the columns whose text does not fit; never narrows one below the table's width.
+    // Widens the columns whose text does not fit, as far as the grid's width allows: when it does not, the
+    // widest columns are narrowed alike and their texts shortened in the middle.
     void widenColumnsToText();
     // The context menu shown on a right click; the grid does not own it.
     void setPopupMenu(QMenu* menu);
 
-    // Receives Ctrl+V pressed while no cell editor is open: the clipboard's
-    // text and the current cell (column, data row). Without one the grid
-    // ignores Ctrl+V.
+    // Receives Ctrl+V pressed over the grid or in a cell editor, which is then
+    // closed without its text: the clipboard's text and the current cell
+    // (column, data row). Without one the grid ignores Ctrl+V.
     using PasteHandler = std::function<void(const std::string& text, int column, int row)>;
     void setPasteHandler(PasteHandler handler) { m_pasteHandler = std::move(handler); }
 
@@ -44,10 +45,15 @@ public:
     using EditHandler = std::function<void(int column, int row, const std::string& text)>;
     void setEditHandler(EditHandler handler);
 
+    // Writes the text of an open cell editor into its cell, as Enter does, and closes the editor.
+    void commitEditor();
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void pasteAtCurrentCell();
     void applyColumnWidths();
     void copySelection() const;
 

@@ -34,10 +34,12 @@ TEST_F(MainWindowTest, ShowsTheHeadersAndWidthsOfTheThreeTables)
 
     EXPECT_EQ(window->StringGrid1->columnWidth(0), 42);
     EXPECT_EQ(window->StringGrid1->columnWidth(1), 93);
-    // Result columns may grow to fit their text, never below their set widths.
+    // Result columns may grow to fit their text, within the table's width: the fit table's set widths are
+    // a little more than the room beside its scroll bar.
     EXPECT_GE(window->StringGrid3->columnWidth(0), 40);
     EXPECT_GE(window->StringGrid3->columnWidth(8), 64);
-    EXPECT_GE(window->StringGrid2->columnWidth(2), 140);
+    EXPECT_EQ(window->StringGrid2->columnWidth(0), 70);
+    EXPECT_GE(window->StringGrid2->columnWidth(2), 120);
     EXPECT_EQ(window->workbook().calculation.columnWidth(8), 64);
 }
 

@@ -226,13 +226,13 @@ TEST_F(MainWindowToolsTest, CopiedObservationsPasteBackIntoANewTable)
     EXPECT_EQ(window->Label2->text(), "a=0,254133");
 }
 
-TEST_F(MainWindowToolsTest, TypingStaysFilteredAndAnOpenEditorKeepsCtrlV)
+TEST_F(MainWindowToolsTest, TypingStaysFilteredAndCtrlVInAnOpenEditorPastesTheBlock)
 {
     StringGrid* grid = window->StringGrid1;
     typeIntoCell(grid, model::ObservationColumn::kY, 1, "1x,5");
     EXPECT_EQ(cellText(grid, model::ObservationColumn::kY, 1), "1,5");
 
-    // With the editor open, Ctrl+V is the editor's own paste, not a block paste.
+    // With the editor open, Ctrl+V pastes the block at the editor's cell, in place of what was typed.
     QGuiApplication::clipboard()->setText("2\n3\n");
     grid->setCurrentIndex(grid->model()->index(0, model::ObservationColumn::kK));
     QTest::keyClicks(grid, "4");
@@ -242,7 +242,9 @@ TEST_F(MainWindowToolsTest, TypingStaysFilteredAndAnOpenEditorKeepsCtrlV)
             editor = open;
     ASSERT_NE(editor, nullptr);
     press(editor, QKeySequence::Paste);
-    EXPECT_EQ(window->LabeledEdit1->text(), "1");
+    EXPECT_EQ(window->LabeledEdit1->text(), "2");
+    EXPECT_EQ(cellText(grid, model::ObservationColumn::kK, 1), "2");
+    EXPECT_EQ(cellText(grid, model::ObservationColumn::kK, 2), "3");
 }
 
 TEST_F(MainWindowToolsTest, TheChartsMenuSavesPngAndSvgPictures)
@@ -348,6 +350,7 @@ TEST_F(MainWindowToolsTest, PicturesAndReportsAreSavedAsObservationFilesAre)
 
 TEST_F(MainWindowToolsTest, AFailedSaveNamesTheFile)
 {
+    computeExample();
     saveChoice = path("missing/report.pdf");
     deliver([this] { window->N15->trigger(); });
     ASSERT_EQ(errors.size(), 1);

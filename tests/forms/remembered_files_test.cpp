@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSettings>
@@ -56,7 +57,10 @@ TEST_F(RememberedFilesTest, DialogsStartWhereAFileWasLastOpenedOrSaved)
 {
     window->SpeedButton6->click();
     ASSERT_EQ(requests.size(), 1);
-    EXPECT_EQ(requests.back().folder, QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    // The documents folder, or the home folder where there is none.
+    const QString documentsLocation = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString documents = QFileInfo(documentsLocation).isDir() ? documentsLocation : QDir::homePath();
+    EXPECT_EQ(requests.back().folder, documents);
     EXPECT_EQ(requests.back().filter,
               QStringLiteral("Наблюдения и таблицы (*.txt *.csv *.xlsx *.ods);;Текстовые "
                              "документы (*.txt);;Таблицы (*.csv *.xlsx *.ods)"));
@@ -67,6 +71,7 @@ TEST_F(RememberedFilesTest, DialogsStartWhereAFileWasLastOpenedOrSaved)
     EXPECT_EQ(requests.back().filter, QStringLiteral("Текстовые документы (*.txt)"));
 
     QDir().mkpath(path("pictures"));
+    typeSmallDataSet();  // a report is made of data that compute
     saveChoice = path("pictures/chart.png");
     window->N14->trigger();
     window->N15->trigger();
@@ -78,7 +83,7 @@ TEST_F(RememberedFilesTest, DialogsStartWhereAFileWasLastOpenedOrSaved)
     EXPECT_EQ(requests.back().folder, path("pictures"));
     QDir(path("pictures")).removeRecursively();
     window->SpeedButton6->click();
-    EXPECT_EQ(requests.back().folder, QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    EXPECT_EQ(requests.back().folder, documents);
     EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
 }
 

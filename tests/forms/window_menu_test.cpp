@@ -53,26 +53,49 @@ TEST_F(WindowMenuTest, MenuBarSitsAboveTheUnchangedClientArea)
     EXPECT_EQ(Form1->N11->shortcut(), QKeySequence(Qt::Key_F1));
 }
 
-TEST_F(WindowMenuTest, OnAScreenSmallerThanTheWindowTheClientAreaScrolls)
+TEST_F(WindowMenuTest, OnAShortScreenTheTablesGiveUpRowsAndThenTheClientAreaScrolls)
 {
     const auto* scroller = qobject_cast<QScrollArea*>(Form1->centralWidget());
     ASSERT_NE(scroller, nullptr);
     const QSize natural = Form1->size();
-    // 1366 × 768 at 125 % scaling leaves 1093 × 614 device-independent pixels.
-    const QRect laptop(0, 0, 1093, 614);
-    Form1->fitInto(laptop);
-    QTRY_VERIFY(Form1->height() < natural.height());
-    const QMargins frame = Form1->windowHandle()->frameMargins();
-    EXPECT_EQ(Form1->height() + frame.top() + frame.bottom(), laptop.height());
-    EXPECT_EQ(Form1->ClientArea->size(), QSize(872, 629));
-    // Only the height is short: the window widens by the vertical scroll bar instead of scrolling sideways
-    // too.
-    QTRY_VERIFY(scroller->verticalScrollBar()->isVisible());
-    EXPECT_FALSE(scroller->horizontalScrollBar()->isVisible());
-    EXPECT_EQ(scroller->viewport()->width(), 872);
+    const int menuHeight = Form1->menuBar()->sizeHint().height();
+    // The coefficients' captions in view, within the window, without scrolling.
+    const auto resultsInView = [scroller] {
+        const QRect r2(Form1->Label5->mapTo(scroller->viewport(), QPoint()), Form1->Label5->size());
+        return scroller->viewport()->rect().contains(r2);
+    };
+    struct Case {
+        const char* name;
+        QRect available;
+        bool scrolls;  // the tables gave up all they may
+    };
+    const Case cases[] = {
+        // 1366 × 768 at 125 % scaling leaves 1093 × 614 device-independent pixels.
+        {"1366 × 768 at 125 %", QRect(0, 0, 1093, 614), false},
+        {"a screen shorter still", QRect(0, 0, 1093, 450), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Form1->fitInto(c.available);
+        const QMargins frame = Form1->windowHandle()->frameMargins();
+        QTRY_COMPARE(Form1->height() + frame.top() + frame.bottom(), c.available.height());
+        const int clientHeight = c.scrolls ? 629 - TForm1::kMostHeightGivenUp
+                                           : c.available.height() - frame.top() - frame.bottom() - menuHeight;
+        EXPECT_EQ(Form1->ClientArea->size(), QSize(872, clientHeight));
+        // The results panel moved up with the client area's bottom; the tables are shorter.
+        EXPECT_EQ(Form1->Panel1->geometry().bottom(), clientHeight - 1);
+        EXPECT_LT(Form1->StringGrid1->height(), 329);
+        QTRY_COMPARE(scroller->verticalScrollBar()->isVisible(), c.scrolls);
+        EXPECT_FALSE(scroller->horizontalScrollBar()->isVisible());
+        if (!c.scrolls) {
+            EXPECT_TRUE(resultsInView());
+        }
+    }
 
     Form1->fitInto(Form1->screen()->availableGeometry());
     QTRY_COMPARE(Form1->size(), natural);
+    EXPECT_EQ(Form1->StringGrid1->height(), 329);
+    EXPECT_EQ(Form1->Panel1->y(), 509);
     QTRY_VERIFY(!scroller->verticalScrollBar()->isVisible());
 }
 

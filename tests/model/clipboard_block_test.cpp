@@ -72,6 +72,38 @@ TEST(CopyBlock, WritesTheRangeWithHeadersWhenAsked)
               "Год\tY\n1\t\n\t3\n");
 }
 
+TEST(MendForeignSeparator, RewritesOnlyNumbersThatConsistentlyUseTheOtherSeparator)
+{
+    struct Case {
+        const char* name;
+        char separator;
+        std::vector<std::string> texts;
+        std::vector<std::string> expected;  // empty: unchanged
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"full stops under a comma", ',', {"0.623", "2.06", "1", ""}, {"0,623", "2,06", "1", ""}},
+        {"commas under a full stop", '.', {"0,623", " 2,1 ", "1"}, {"0.623", " 2.1 ", "1"}},
+        {"signs and exponents kept", ',', {"-2.5", "1.5E3", ".5"}, {"-2,5", "1,5E3", ",5"}},
+        {"already the user's", ',', {"0,623", "2", "1"}, {}},
+        {"whole numbers only", ',', {"100", "120", ""}, {}},
+        {"both separators", ',', {"0.623", "2,06"}, {}},
+        {"both in one number", '.', {"1,234.5"}, {}},
+        {"a word among the numbers", ',', {"0.623", "Y"}, {}},
+        {"two stops in one number", ',', {"1.234.5"}, {}},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> texts = c.texts;
+        std::vector<std::string*> pointers;
+        for (std::string& text : texts)
+            pointers.push_back(&text);
+        EXPECT_EQ(MendForeignSeparator(pointers, c.separator), !c.expected.empty());
+        EXPECT_EQ(texts, c.expected.empty() ? c.texts : c.expected);
+    }
+}
+
 class PasteObservationsTest : public ::testing::Test {
 protected:
     void SetUp() override

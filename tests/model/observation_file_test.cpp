@@ -194,6 +194,59 @@ TEST(ParseObservationText, ReportsTheFirstLineNotNumbersAndTheFirstWithExtraFiel
     }
 }
 
+TEST(ParseObservationText, AFileWithTheOtherSeparatorThroughoutIsReadWithTheReports)
+{
+    struct Case {
+        const char* name;
+        std::string text;
+        char separator;
+        Lines lines;
+        bool mended;
+        std::size_t notNumbers;
+    };
+    const Case cases[] = {
+        {"decimal commas under a full stop",
+         "0,623:2,06:1\r\n0,616:2,1:1\r\n",
+         '.',
+         {{"0.623", "2.06", "1"}, {"0.616", "2.1", "1"}},
+         true,
+         0},
+        {"full stops under a comma, an empty field",
+         "0.623:2.06:\n100:120:105\n",
+         ',',
+         {{"0,623", "2,06", ""}, {"100", "120", "105"}},
+         true,
+         0},
+        {"mixed, left as written", "0.623:2,06:1\n", ',', {{"0.623", "2,06", "1"}}, false, 1},
+        {"a heading line, left as written",
+         "Y:K:L\n0.623:2.06:1\n",
+         ',',
+         {{"Y", "K", "L"}, {"0.623", "2.06", "1"}},
+         false,
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ObservationFileReport report(c.separator);
+        EXPECT_EQ(ParseObservationText(c.text, &report), c.lines);
+        EXPECT_EQ(report.foreignSeparatorMended, c.mended);
+        EXPECT_EQ(report.firstLineNotNumbers, c.notNumbers);
+    }
+    // Without a report the fields are as written: no separator to read them with.
+    EXPECT_EQ(ParseObservationText("0,623:2,06:1"), (Lines{{"0,623", "2,06", "1"}}));
+}
+
+TEST(LoadNotice, SaysWhichSeparatorTheNumbersWereReadWith)
+{
+    ObservationFileReport report('.');
+    ParseObservationText("0,623:2,06:1\n1,5:2:3:4\n", &report);
+    EXPECT_EQ(LoadNotice(report),
+              "Числа в файле записаны с десятичным разделителем «,», а в настройках системы он «.»: числа "
+              "загружены с «.».\n"
+              "Файл загружен, но в нём не только наблюдения Y:K:L.\n"
+              "Строка 2: полей больше трёх; то, что после третьего «:», не загружено.");
+}
+
 TEST(LoadNotice, NamesEachFirstLineInOneMessage)
 {
     ObservationFileReport report(',');

@@ -164,6 +164,29 @@ TEST(TableTest, CountRuleTouchesOnlyTheYearColumn)
     EXPECT_EQ(observations.cell(ObservationColumn::kY, 2), "");
 }
 
+TEST(WidthsWithin, NarrowsTheWidestColumnsAlikeUntilTheyFit)
+{
+    struct Case {
+        const char* name;
+        std::vector<int> wanted;
+        int room;
+        std::vector<int> widths;
+    };
+    const Case cases[] = {
+        {"room to spare", {40, 64, 64}, 200, {40, 64, 64}},
+        {"exactly the room", {40, 64}, 104, {40, 64}},
+        {"one wide sum in a calculation table", {40, 64, 64, 110, 64}, 300, {40, 64, 64, 68, 64}},
+        {"the fit table beside its scroll bar", {70, 133, 140}, 336, {70, 133, 133}},
+        {"every column narrowed", {50, 60}, 60, {30, 30}},
+        {"no room at all", {10, 10}, 0, {1, 1}},
+        {"no columns", {}, 10, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(model::WidthsWithin(c.wanted, c.room), c.widths);
+    }
+}
+
 TEST(DigitFilterTest, PassesDigitsTheSeparatorBackspaceAndEnter)
 {
     for (char32_t passing : {U'0', U'5', U'9', U'\b', U'\r', U','})
