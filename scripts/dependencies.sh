@@ -41,6 +41,15 @@ COBB_PACKAGES=(
     # Fonts with Cyrillic glyphs: the layout is drawn for Liberation Sans.
     fonts-liberation2
     fonts-dejavu-core
+    # The tests that drive the real program with real X input (tests/desktop):
+    # an X server of their own, a window manager, key presses and clicks, the
+    # clipboard, xwininfo and xprop (x11-utils), xwd for a failure's screenshot.
+    xvfb
+    openbox
+    xdotool
+    xclip
+    x11-utils
+    x11-apps
     # Release builds and the package: dpkg-buildflags (Debian's hardening
     # flags) and dpkg-shlibdeps (the package's library dependencies);
     # cpack -G DEB runs file to find the programs to give dpkg-shlibdeps.
