@@ -93,13 +93,14 @@ start_program() {
 # place stays the same over half a second. Then reads where its client area
 # lies on the screen (xdotool's geometry counts the frame twice).
 settle_window() {
-    local before="" now
-    while true; do
+    local before="" now attempt
+    for ((attempt = 0; attempt < 60; attempt++)); do
         now=$(xwininfo -id "$window" | grep -E 'Absolute|Width|Height' | tr -d ' ')
         [ "$now" = "$before" ] && break
         before=$now
         sleep 0.5
     done
+    [ "$now" = "$before" ] || fail "the window kept moving"
     window_x=$(sed -n 's/^Absoluteupper-leftX://p' <<<"$now")
     window_y=$(sed -n 's/^Absoluteupper-leftY://p' <<<"$now")
     window_width=$(sed -n 's/^Width://p' <<<"$now")
