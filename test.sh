@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/dependencies.sh
-cobb_ensure_packages
+cobb_ensure_packages "${COBB_PACKAGES[@]}" "${COBB_TEST_PACKAGES[@]}"
 
 build=build/test
 options=(-DCOBB_BUILD_BENCHMARKS=ON)

@@ -1,7 +1,7 @@
 # Sourced by run.sh and test.sh: installs the Debian packages the build needs.
 
-# Everything configure, build, tests, the program and its Debian package need
-# on a fresh Debian 12, one package a line under what it is for. Each package
+# Everything configure, build, the program and its Debian package need on a
+# fresh Debian 12, one package a line under what it is for. Each package
 # brings what it depends on; nothing here is only a dependency of another
 # entry (scripts/clean-room.sh proves the list in a fresh root).
 COBB_PACKAGES=(
@@ -21,9 +21,6 @@ COBB_PACKAGES=(
     qt6-svg-dev
     # Qt's own dialogs and buttons in Russian.
     qt6-translations-l10n
-    # Tests and benchmarks: GTestConfig.cmake and benchmarkConfig.cmake.
-    libgtest-dev
-    libbenchmark-dev
     # Mathematics: Boost.Math's headers (no CMake config is used).
     libboost-dev
     # The least-squares fit in levels: GSL's Levenberg–Marquardt solver
@@ -35,12 +32,25 @@ COBB_PACKAGES=(
     libexpat1-dev
     # The calculation saved as an .xlsx with live formulas.
     libxlsxwriter-dev
-    # Tests convert spreadsheets with LibreOffice headless and so have it
-    # recalculate the saved calculation.
-    libreoffice-calc-nogui
     # Fonts with Cyrillic glyphs: the layout is drawn for Liberation Sans.
     fonts-liberation2
     fonts-dejavu-core
+    # Release builds and the package: dpkg-buildflags (Debian's hardening
+    # flags) and dpkg-shlibdeps (the package's library dependencies);
+    # cpack -G DEB runs file to find the programs to give dpkg-shlibdeps.
+    dpkg-dev
+    file
+)
+
+# What the tests and benchmarks need besides (test.sh installs them; run.sh,
+# which only builds and starts the program, does not).
+COBB_TEST_PACKAGES=(
+    # Tests and benchmarks: GTestConfig.cmake and benchmarkConfig.cmake.
+    libgtest-dev
+    libbenchmark-dev
+    # Tests convert spreadsheets with LibreOffice headless and so have it
+    # recalculate the saved calculation.
+    libreoffice-calc-nogui
     # The tests that drive the real program with real X input (tests/desktop):
     # an X server of their own, a window manager, key presses and clicks, the
     # clipboard, xwininfo and xprop (x11-utils), xwd for a failure's screenshot.
@@ -50,11 +60,6 @@ COBB_PACKAGES=(
     xclip
     x11-utils
     x11-apps
-    # Release builds and the package: dpkg-buildflags (Debian's hardening
-    # flags) and dpkg-shlibdeps (the package's library dependencies);
-    # cpack -G DEB runs file to find the programs to give dpkg-shlibdeps.
-    dpkg-dev
-    file
 )
 
 # The web page (scripts/web.sh, run by test.sh): the compiler to WebAssembly,

@@ -18,7 +18,7 @@ seconds=$2
 shift 2
 [ -d "fuzz/corpus/$target" ] || { echo "no fuzz target $target" >&2; exit 2; }
 
-cobb_ensure_packages "${COBB_PACKAGES[@]}" clang-14 libclang-rt-14-dev
+cobb_ensure_packages "${COBB_PACKAGES[@]}" "${COBB_TEST_PACKAGES[@]}" clang-14 libclang-rt-14-dev
 build=${COBB_FUZZ_BUILD:-build/fuzz}
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++-14 \
     -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined,fuzzer-no-link -fno-sanitize-recover=all -fno-omit-frame-pointer" \

@@ -8,7 +8,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/dependencies.sh
-cobb_ensure_packages "${COBB_PACKAGES[@]}" "${COBB_LINT_PACKAGES[@]}"
+cobb_ensure_packages "${COBB_PACKAGES[@]}" "${COBB_TEST_PACKAGES[@]}" "${COBB_LINT_PACKAGES[@]}"
 
 build=${COBB_LINT_BUILD:-build/lint}
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_EXPORT_COMPILE_COMMANDS=ON \
