@@ -48,7 +48,7 @@ QByteArray ReadDocument()
     }
     if (!failure)
         failure = model::FileError(ENOENT, model::FileAction::Read, kDocumentName.toStdString());
-    throw *failure;
+    throw model::FileError(*failure);
 }
 
 // The document's paragraphs; a file that is not RTF is named in the message.

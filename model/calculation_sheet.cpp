@@ -232,6 +232,7 @@ void WriteResults(SheetWriter& out, const Context& c)
     const Results& at = c.at;
     const std::string n = c.result(at.n);
     const double lnA = std::log(c.book.A);
+    // NOLINTNEXTLINE(clang-analyzer-optin.performance.Padding): a short local table, laid out as it reads.
     const struct {
         lxw_row_t row;
         const char* label;
@@ -286,10 +287,11 @@ void WriteForecast(SheetWriter& out, const Context& c, const Table& forecast)
         out.number(row, kLabelColumn, k);
         out.number(row, kValueColumn, l);
         const std::string a = c.result(c.at.a);
-        out.formula(row, kValueColumn + 1,
-                    "=" + c.result(c.at.A) + "*" + Ref(kLabelColumn, row) + "^" + a + "*"
-                        + Ref(kValueColumn, row) + "^(1-" + a + ")",
-                    ToDouble(FittedOutput(c.book.A, c.book.alfa, k, l)), Shown::kThreeDecimals);
+        std::string formula = "=";
+        formula.append(c.result(c.at.A)).append("*").append(Ref(kLabelColumn, row)).append("^").append(a);
+        formula.append("*").append(Ref(kValueColumn, row)).append("^(1-").append(a).append(")");
+        out.formula(row, kValueColumn + 1, formula, ToDouble(FittedOutput(c.book.A, c.book.alfa, k, l)),
+                    Shown::kThreeDecimals);
     }
 }
 

@@ -41,7 +41,7 @@ std::from_chars_result ReadDouble(const char* first, const char* last, double& v
 #else
 // libc++ before 14 (the web build's) has no floating-point to_chars or
 // from_chars; its C library, whose only locale is "C", rounds as exactly.
-const char* WriteFixed(char* first, char* last, double value, int decimals)
+const char* WriteFixed(char* first, const char* last, double value, int decimals)
 {
     const int written = std::snprintf(first, static_cast<std::size_t>(last - first), "%.*f", decimals, value);
     return first + std::clamp<std::ptrdiff_t>(written, 0, last - first - 1);
