@@ -19,6 +19,8 @@ unprivileged=(
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 chown nobody:nogroup "$scratch"
+# The window tests' screen, which the source tree keeps out of nobody's reach too.
+install -m 644 tests/forms/offscreen_screen.json "$scratch/"
 
 for entry in "${unprivileged[@]}"; do
     read -r program filter <<<"$entry"
@@ -27,7 +29,8 @@ for entry in "${unprivileged[@]}"; do
     # checkout in root's home (/root is mode 700 on Debian).
     install -m 755 "$build/$program" "$scratch/"
     output=$(cd "$scratch" && setpriv --reuid=nobody --regid=nogroup --clear-groups \
-        env TMPDIR="$scratch" HOME="$scratch" "$scratch/${program##*/}" --gtest_filter="$filter" 2>&1) || {
+        env TMPDIR="$scratch" HOME="$scratch" COBB_OFFSCREEN_SCREEN="$scratch/offscreen_screen.json" \
+        "$scratch/${program##*/}" --gtest_filter="$filter" 2>&1) || {
         printf '%s\n' "$output"
         exit 1
     }
