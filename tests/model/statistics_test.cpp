@@ -75,7 +75,8 @@ TEST(Statistics, GiveTheUncertaintyOfAAsRDoes)
              Case{"solow-1957.txt", 0.09389785186, 0.2420982681, 0.6369348672, "[0,242097; 0,636932]"},
          }) {
         SCOPED_TRACE(c.file);
-        const Statistics& s = *Example(c.file).statistics;
+        const Workbook book = Example(c.file);
+        const Statistics& s = *book.statistics;
         ExpectFigures({
             {"se A", &s.A.standardError, c.se, 1e-5 * c.se},
             {"low A", &s.ALow, c.low, 1e-5 * c.low},
