@@ -34,9 +34,13 @@ if [ ! -f "$gsl_source/multifit_nlinear/Makefile.am" ]; then
     mkdir -p "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial"
     codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
     # The Debian mirror this machine's apt uses (one-line or deb822 sources).
-    mirror=$(grep -hsoE '^(deb|URIs:)[[:space:]]+(\[[^]]*\][[:space:]]+)?[a-z]+://[^[:space:]]+' \
-        /etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources \
-        | awk '{ print $NF }' | grep -v -- '-security' | head -n 1)
+    mirror=$({ cat /etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources \
+        2>/dev/null || true; } | awk '/^(deb|URIs:)[ \t]/ && !/-security/ {
+            for (i = 2; i <= NF; i++) if ($i ~ /^[a-z]+:\/\//) { print $i; exit } }')
+    if [ -z "$mirror" ]; then
+        echo "web.sh: no Debian mirror found in /etc/apt/sources.list*" >&2
+        exit 1
+    fi
     echo "deb-src $mirror $codename main" >"$apt_dir/sources.list"
     apt_options=(-o "Dir::Etc::SourceList=$apt_dir/sources.list" -o Dir::Etc::SourceParts=/dev/null
         -o "Dir::State::Lists=$apt_dir/lists" -o "Dir::Cache=$apt_dir/cache")
