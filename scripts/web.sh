@@ -69,5 +69,10 @@ echo "The page: $out/site/index.html (serve the folder with any static web serve
 echo "The single file, which opens from disk: $out/cobb-douglas.html"
 
 if $test; then
-    node --test web/tests/
+    # playwright-core needs Node.js 20 or later; Debian 12's own nodejs is 18.
+    if [ "$(node -p 'process.versions.node.split(".")[0]')" -lt 20 ]; then
+        echo "web.sh: the browser tests need Node.js 20 or later, and this is $(node --version): not run" >&2
+    else
+        node --test web/tests/
+    fi
 fi
