@@ -6,11 +6,14 @@
 #include <QUndoCommand>
 
 #include <exception>
+#include <memory>
 #include <utility>
+#include <vector>
 
 namespace {
 
-// Steps this many back; a whole-table step keeps one copy of the workbook.
+// Steps this many back, fewer when they would take more than the byte
+// limit; a whole-table step keeps one copy of the workbook.
 constexpr int kUndoLimit = 100;
 
 enum StepId { kCountStep = 1 };
@@ -26,6 +29,12 @@ public:
 
     void undo() final { apply(false); }
 
+    // The memory the step keeps.
+    virtual std::size_t bytes() const = 0;
+    // The same step, for the history rebuilt without its oldest steps; it
+    // shares what this one keeps.
+    virtual HistoryStep* copy() const = 0;
+
     void redo() final
     {
         if (std::exchange(m_pushed, false))
@@ -35,6 +44,7 @@ public:
 
 protected:
     model::Workbook& book() { return m_history.m_book; }
+    WorkbookHistory& history() const { return m_history; }
     virtual void change(bool forward) = 0;
 
 private:
@@ -54,23 +64,49 @@ private:
 
 namespace {
 
+// What a workbook kept by a step holds: its tables and the results by row.
+std::size_t WorkbookBytes(const model::Workbook& book)
+{
+    std::size_t bytes =
+        sizeof(book) + book.observations.bytes() + book.calculation.bytes() + book.fit.bytes();
+    for (const std::vector<model::ChartPoint>* series : {&book.observedSeries, &book.fittedSeries})
+        bytes += series->capacity() * sizeof(model::ChartPoint);
+    if (book.diagnostics) {
+        const model::Diagnostics& diagnostics = *book.diagnostics;
+        bytes += diagnostics.years.capacity() * sizeof(std::string)
+                 + diagnostics.residuals.capacity() * sizeof(double)
+                 + diagnostics.marginal.capacity() * sizeof(model::MarginalProducts);
+    }
+    return bytes;
+}
+
 // Undo and redo alike exchange the workbook with the one kept.
 class WorkbookStep : public HistoryStep {
 public:
     WorkbookStep(WorkbookHistory& history, const QString& name, model::Workbook other)
-        : HistoryStep(history, name), m_other(std::move(other))
+        : WorkbookStep(history, name, std::make_shared<model::Workbook>(std::move(other)))
     {
     }
 
+    std::size_t bytes() const override { return m_bytes; }
+    HistoryStep* copy() const override { return new WorkbookStep(history(), text(), m_other); }
+
 private:
+    WorkbookStep(WorkbookHistory& history, const QString& name, std::shared_ptr<model::Workbook> other)
+        : HistoryStep(history, name), m_other(std::move(other)), m_bytes(WorkbookBytes(*m_other))
+    {
+    }
+
     void change(bool) override
     {
         model::Workbook shown = book();
-        book() = m_other;
-        m_other = std::move(shown);
+        book() = *m_other;
+        *m_other = std::move(shown);
+        m_bytes = WorkbookBytes(*m_other);
     }
 
-    model::Workbook m_other;
+    std::shared_ptr<model::Workbook> m_other;
+    std::size_t m_bytes;  // counted once, not on every step pushed after it
 };
 
 class CellStep : public HistoryStep {
@@ -80,6 +116,9 @@ public:
           m_before(std::move(before)), m_after(std::move(after))
     {
     }
+
+    std::size_t bytes() const override { return sizeof(*this) + m_before.capacity() + m_after.capacity(); }
+    HistoryStep* copy() const override { return new CellStep(history(), m_column, m_row, m_before, m_after); }
 
 private:
     void change(bool forward) override
@@ -110,6 +149,9 @@ public:
         return true;
     }
 
+    std::size_t bytes() const override { return sizeof(*this) + m_before.capacity() + m_after.capacity(); }
+    HistoryStep* copy() const override { return new CountStep(history(), m_before, m_after); }
+
 private:
     void change(bool forward) override { model::SetCountText(book(), forward ? m_after : m_before); }
 
@@ -119,9 +161,35 @@ private:
 
 }  // namespace
 
-WorkbookHistory::WorkbookHistory(model::Workbook& book, QObject* parent) : QUndoStack(parent), m_book(book)
+WorkbookHistory::WorkbookHistory(model::Workbook& book, QObject* parent, std::size_t byteLimit)
+    : QUndoStack(parent), m_book(book), m_byteLimit(byteLimit)
 {
     setUndoLimit(kUndoLimit);
+}
+
+void WorkbookHistory::keep(HistoryStep* step)
+{
+    // The steps undone go anyway with a new step; of the others, the newest
+    // that fit beside it stay. QUndoStack drops none but by count, so the
+    // history is rebuilt from copies of the kept steps.
+    std::size_t bytes = step->bytes();
+    int first = index();
+    while (first > 0) {
+        const std::size_t older = static_cast<const HistoryStep*>(command(first - 1))->bytes();
+        if (bytes + older > m_byteLimit)
+            break;
+        bytes += older;
+        --first;
+    }
+    if (first > 0) {
+        std::vector<HistoryStep*> kept;
+        for (int i = first; i < index(); ++i)
+            kept.push_back(static_cast<const HistoryStep*>(command(i))->copy());
+        clear();
+        for (HistoryStep* copy : kept)
+            push(copy);
+    }
+    push(step);
 }
 
 void WorkbookHistory::runCommand(const QString& name, const std::function<void()>& command)
@@ -129,7 +197,7 @@ void WorkbookHistory::runCommand(const QString& name, const std::function<void()
     model::Workbook before = m_book;
     const auto record = qScopeGuard([&] {
         if (!model::SameTables(before, m_book))
-            push(new WorkbookStep(*this, name, std::move(before)));
+            keep(new WorkbookStep(*this, name, std::move(before)));
     });
     command();
 }
@@ -140,7 +208,7 @@ void WorkbookHistory::typeCell(int column, int row, const std::string& text)
     if (before == text)
         return;
     m_book.observations.setCell(column, row, text);
-    push(new CellStep(*this, column, row, std::move(before), text));
+    keep(new CellStep(*this, column, row, std::move(before), text));
 }
 
 void WorkbookHistory::setCountText(const std::string& text)
@@ -148,7 +216,7 @@ void WorkbookHistory::setCountText(const std::string& text)
     std::string before = m_book.countText;
     const auto record = qScopeGuard([&] {
         if (m_book.countText != before)
-            push(new CountStep(*this, std::move(before), m_book.countText));
+            keep(new CountStep(*this, std::move(before), m_book.countText));
     });
     model::SetCountText(m_book, text);
 }

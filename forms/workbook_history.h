@@ -4,6 +4,7 @@
 
 #include <QUndoStack>
 
+#include <cstddef>
 #include <functional>
 #include <string>
 
@@ -15,10 +16,16 @@
 // cells typed after a command before it reaches the command, and any new
 // change drops what was undone. "Вычислить" is no step: its results are
 // taken back with the command they follow, and computing again renews them.
+// The steps kept hold at most a byte limit: a new step drops the oldest ones
+// beyond it, so that whole-table steps of a large table cannot fill memory.
+class HistoryStep;
+
 class WorkbookHistory : public QUndoStack {
     Q_OBJECT
 public:
-    WorkbookHistory(model::Workbook& book, QObject* parent);
+    static constexpr std::size_t kByteLimit = std::size_t{200} << 20;
+
+    WorkbookHistory(model::Workbook& book, QObject* parent, std::size_t byteLimit = kByteLimit);
 
     // Runs a command that may replace the whole table. A step when it changed
     // the tables or the count, even when it then failed part-way.
@@ -35,5 +42,10 @@ signals:
 
 private:
     friend class HistoryStep;
+    // Pushes a step already made, after dropping the oldest steps that would
+    // take the history beyond the byte limit with it.
+    void keep(HistoryStep* step);
+
     model::Workbook& m_book;
+    std::size_t m_byteLimit;
 };

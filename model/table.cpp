@@ -45,6 +45,19 @@ Table& Table::operator=(const Table& other)
     return *this;
 }
 
+std::size_t Table::bytes() const
+{
+    // A short text lives inside its std::string; a longer one in a block of its capacity.
+    constexpr std::size_t kInPlace = std::string().capacity();
+    std::size_t total = m_rows.capacity() * sizeof(std::vector<std::string>);
+    for (const std::vector<std::string>& row : m_rows) {
+        total += row.capacity() * sizeof(std::string);
+        for (const std::string& text : row)
+            total += text.capacity() > kInPlace ? text.capacity() + 1 : 0;
+    }
+    return total;
+}
+
 bool Table::operator==(const Table& other) const
 {
     return m_columnCount == other.m_columnCount && m_rowCount == other.m_rowCount && m_rows == other.m_rows

@@ -48,6 +48,9 @@ public:
     // Writes the empty text into every column of the row.
     void eraseRow(int row);
 
+    // The memory its cells take, hidden rows too.
+    std::size_t bytes() const;
+
     int columnWidth(int column) const;
     void setColumnWidth(int column, int width);
 
