@@ -4,10 +4,10 @@
 #include "model/statistics.h"
 #include "model/text_encoding.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
-#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -152,212 +152,149 @@ void PrintReport(std::ostream& out, const model::Workbook& book, char separator,
 
 namespace {
 
-std::string JsonString(std::string_view text)
-{
-    std::string json = "\"";
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            json += '\\';
-            json += c;
-        } else if (byte < 0x20) {
-            char escape[8];
-            std::snprintf(escape, sizeof escape, "\\u%04x", byte);
-            json += escape;
-        } else {
-            json += c;  // UTF-8 passes as it is
-        }
-    }
-    return json + '"';
-}
+// Keys stay in the order they are written here.
+using Json = nlohmann::ordered_json;
 
-// The shortest text that reads back as the same double; null for a value
-// that is not finite, which JSON cannot write.
-std::string JsonNumber(double value)
+// A number JSON can write; null for one that is not finite.
+Json JsonNumber(double value)
 {
-    if (!std::isfinite(value))
-        return "null";
-    char buffer[32];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return std::string(buffer, result.ptr);
+    return std::isfinite(value) ? Json(value) : Json(nullptr);
 }
 
 // A figure's value, or null when it has none.
-std::string JsonFigure(const model::Figure& figure)
+Json JsonFigure(const model::Figure& figure)
 {
-    return figure.known() ? JsonNumber(figure.value) : "null";
+    return figure.known() ? JsonNumber(figure.value) : Json(nullptr);
 }
 
-std::string JsonEstimate(const model::Estimate& estimate)
+Json JsonEstimate(const model::Estimate& estimate)
 {
-    return "{\"estimate\": " + JsonFigure(estimate.value)
-           + ", \"standard_error\": " + JsonFigure(estimate.standardError) + "}";
+    return {{"estimate", JsonFigure(estimate.value)}, {"standard_error", JsonFigure(estimate.standardError)}};
 }
 
-std::string JsonCoefficient(const model::Coefficient& coefficient)
+Json JsonCoefficient(const model::Coefficient& coefficient)
 {
-    std::string json = JsonEstimate(coefficient);
-    json.pop_back();
-    return json + ", \"t\": " + JsonFigure(coefficient.t) + ", \"p\": " + JsonFigure(coefficient.p)
-           + ", \"ci95\": [" + JsonFigure(coefficient.low) + ", " + JsonFigure(coefficient.high) + "]}";
+    Json json = JsonEstimate(coefficient);
+    json["t"] = JsonFigure(coefficient.t);
+    json["p"] = JsonFigure(coefficient.p);
+    json["ci95"] = {JsonFigure(coefficient.low), JsonFigure(coefficient.high)};
+    return json;
 }
 
 // The statistics as numbers; a figure the data do not give is null.
-std::string JsonStatistics(const std::optional<model::Statistics>& statistics)
+Json JsonStatistics(const std::optional<model::Statistics>& statistics)
 {
     if (!statistics)
-        return "null";
+        return nullptr;
     const model::Statistics& s = *statistics;
-    return "{\n"
-           "    \"n\": "
-           + std::to_string(s.n)
-           + ",\n"
-             "    \"a\": "
-           + JsonCoefficient(s.a)
-           + ",\n"
-             "    \"b\": "
-           + JsonCoefficient(s.b)
-           + ",\n"
-             "    \"A\": {\"estimate\": "
-           + JsonFigure(s.A.value) + ", \"standard_error\": " + JsonFigure(s.A.standardError)
-           + ", \"ci95\": [" + JsonFigure(s.ALow) + ", " + JsonFigure(s.AHigh)
-           + "]},\n"
-             "    \"r2\": "
-           + JsonFigure(s.r2) + ", \"adjusted_r2\": " + JsonFigure(s.adjustedR2)
-           + ",\n"
-             "    \"f\": "
-           + JsonFigure(s.f) + ", \"f_p\": " + JsonFigure(s.fP)
-           + ",\n"
-             "    \"residual_standard_error\": "
-           + JsonFigure(s.residualStandardError)
-           + ",\n"
-             "    \"alpha\": "
-           + JsonEstimate(s.alpha)
-           + ",\n"
-             "    \"beta\": "
-           + JsonEstimate(s.beta)
-           + ",\n"
-             "    \"c\": "
-           + JsonEstimate(s.c)
-           + ",\n"
-             "    \"alpha_plus_beta\": "
-           + JsonEstimate(s.alphaPlusBeta)
-           + ",\n"
-             "    \"constant_returns\": {\"f\": "
-           + JsonFigure(s.crsF) + ", \"p\": " + JsonFigure(s.crsP)
-           + ", \"conclusion\": " + JsonString(model::ConstantReturnsConclusion(s))
-           + "},\n"
-             "    \"mean_relative_error\": "
-           + JsonFigure(s.meanRelativeError)
-           + "\n"
-             "  }";
+    Json json;
+    json["n"] = s.n;
+    json["a"] = JsonCoefficient(s.a);
+    json["b"] = JsonCoefficient(s.b);
+    json["A"] = {{"estimate", JsonFigure(s.A.value)},
+                 {"standard_error", JsonFigure(s.A.standardError)},
+                 {"ci95", {JsonFigure(s.ALow), JsonFigure(s.AHigh)}}};
+    json["r2"] = JsonFigure(s.r2);
+    json["adjusted_r2"] = JsonFigure(s.adjustedR2);
+    json["f"] = JsonFigure(s.f);
+    json["f_p"] = JsonFigure(s.fP);
+    json["residual_standard_error"] = JsonFigure(s.residualStandardError);
+    json["alpha"] = JsonEstimate(s.alpha);
+    json["beta"] = JsonEstimate(s.beta);
+    json["c"] = JsonEstimate(s.c);
+    json["alpha_plus_beta"] = JsonEstimate(s.alphaPlusBeta);
+    json["constant_returns"] = {{"f", JsonFigure(s.crsF)},
+                                {"p", JsonFigure(s.crsP)},
+                                {"conclusion", model::ConstantReturnsConclusion(s)}};
+    json["mean_relative_error"] = JsonFigure(s.meanRelativeError);
+    return json;
 }
 
 // Ŷ, MPK and MPL at one point, with its year when `withYear`.
-std::string JsonMarginal(const model::MarginalProducts& point, bool withYear)
+Json JsonMarginal(const model::MarginalProducts& point, bool withYear)
 {
-    return "{" + (withYear ? "\"year\": " + JsonString(point.label) + ", " : std::string())
-           + "\"fitted\": " + JsonNumber(point.fitted) + ", \"mpk\": " + JsonNumber(point.capital)
-           + ", \"mpl\": " + JsonNumber(point.labour) + "}";
+    Json json;
+    if (withYear)
+        json["year"] = point.label;
+    json["fitted"] = JsonNumber(point.fitted);
+    json["mpk"] = JsonNumber(point.capital);
+    json["mpl"] = JsonNumber(point.labour);
+    return json;
 }
 
 // The fit in levels; its figures are null when it did not converge, and `failure` says why.
-std::string JsonLevelsFit(const model::LevelsFit& fit)
+Json JsonLevelsFit(const model::LevelsFit& fit)
 {
-    return "{\"converged\": " + std::string(fit.converged() ? "true" : "false")
-           + ", \"failure\": " + (fit.converged() ? "null" : JsonString(fit.failure))
-           + ", \"iterations\": " + std::to_string(fit.iterations) + ", \"a\": " + JsonCoefficient(fit.a)
-           + ", \"A\": " + JsonCoefficient(fit.A) + ", \"rss\": " + JsonFigure(fit.rss)
-           + ", \"r2\": " + JsonFigure(fit.r2) + ", \"start_rss\": " + JsonFigure(fit.startRss)
-           + ", \"start_r2\": " + JsonFigure(fit.startR2) + "}";
+    return {{"converged", fit.converged()},
+            {"failure", fit.converged() ? Json(nullptr) : Json(fit.failure)},
+            {"iterations", fit.iterations},
+            {"a", JsonCoefficient(fit.a)},
+            {"A", JsonCoefficient(fit.A)},
+            {"rss", JsonFigure(fit.rss)},
+            {"r2", JsonFigure(fit.r2)},
+            {"start_rss", JsonFigure(fit.startRss)},
+            {"start_r2", JsonFigure(fit.startR2)}};
 }
 
 // The fit in levels, the residual tests, the trend fit and the marginal products; a figure the data do not
 // give is null.
-std::string JsonDiagnostics(const std::optional<model::Diagnostics>& diagnostics)
+Json JsonDiagnostics(const std::optional<model::Diagnostics>& diagnostics)
 {
     if (!diagnostics)
-        return "null";
+        return nullptr;
     const model::Diagnostics& d = *diagnostics;
     const model::ResidualTests& r = d.tests;
-    std::string residuals, marginal;
+    Json residuals = Json::array();
+    Json byYear = Json::array();
     for (std::size_t i = 0; i < d.residuals.size(); ++i) {
-        residuals += (i > 0 ? ", " : "") + std::string("{\"year\": ") + JsonString(d.years[i])
-                     + ", \"residual\": " + JsonNumber(d.residuals[i]) + "}";
-        marginal += (i > 0 ? ",\n      " : "") + JsonMarginal(d.marginal[i], true);
+        residuals.push_back({{"year", d.years[i]}, {"residual", JsonNumber(d.residuals[i])}});
+        byYear.push_back(JsonMarginal(d.marginal[i], true));
     }
-    return "{\n"
-           "    \"levels_fit\": "
-           + JsonLevelsFit(d.levels)
-           + ",\n"
-             "    \"residuals\": ["
-           + residuals
-           + "],\n"
-             "    \"residual_tests_line\": {\"a\": "
-           + JsonNumber(d.leastSquaresA) + ", \"b\": " + JsonNumber(d.leastSquaresB)
-           + "},\n"
-             "    \"newey_west\": {\"lag\": "
-           + std::to_string(d.neweyWest.lag) + ", \"a\": " + JsonCoefficient(d.neweyWest.a)
-           + ", \"b\": " + JsonCoefficient(d.neweyWest.b)
-           + "},\n"
-             "    \"durbin_watson\": {\"statistic\": "
-           + JsonFigure(r.durbinWatson) + ", \"p\": " + JsonFigure(r.durbinWatsonP)
-           + ", \"p_approximate\": " + (r.durbinWatsonPApproximate ? "true" : "false")
-           + ", \"conclusion\": " + JsonString(model::DurbinWatsonConclusion(r))
-           + "},\n"
-             "    \"breusch_godfrey\": {\"lm\": "
-           + JsonFigure(r.breuschGodfrey) + ", \"p\": " + JsonFigure(r.breuschGodfreyP)
-           + ", \"conclusion\": " + JsonString(model::BreuschGodfreyConclusion(r))
-           + "},\n"
-             "    \"jarque_bera\": {\"skewness\": "
-           + JsonFigure(r.skewness) + ", \"kurtosis\": " + JsonFigure(r.kurtosis)
-           + ", \"jb\": " + JsonFigure(r.jarqueBera) + ", \"p\": " + JsonFigure(r.jarqueBeraP)
-           + ", \"conclusion\": " + JsonString(model::JarqueBeraConclusion(r))
-           + "},\n"
-             "    \"trend\": {\"a\": "
-           + JsonCoefficient(d.trend.a) + ", \"lambda\": " + JsonCoefficient(d.trend.lambda)
-           + ", \"b\": " + JsonCoefficient(d.trend.b) + ", \"r2\": " + JsonFigure(d.trend.r2)
-           + ", \"tfp_growth_percent\": " + JsonFigure(d.trend.productivityGrowth)
-           + "},\n"
-             "    \"marginal_products\": {\"at_means\": "
-           + JsonMarginal(d.atMeans, false)
-           + ",\n"
-             "      \"by_year\": [\n      "
-           + marginal
-           + "]}\n"
-             "  }";
-}
-
-std::string JsonRows(const Rows& rows)
-{
-    if (rows.empty())
-        return "[]";
-    std::string json = "[\n";
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        json += "    [";
-        for (std::size_t column = 0; column < rows[i].size(); ++column)
-            json += (column > 0 ? ", " : "") + JsonString(rows[i][column]);
-        json += i + 1 < rows.size() ? "],\n" : "]\n";
-    }
-    return json + "  ]";
+    Json json;
+    json["levels_fit"] = JsonLevelsFit(d.levels);
+    json["residuals"] = std::move(residuals);
+    json["residual_tests_line"] = {{"a", JsonNumber(d.leastSquaresA)}, {"b", JsonNumber(d.leastSquaresB)}};
+    json["newey_west"] = {{"lag", d.neweyWest.lag},
+                          {"a", JsonCoefficient(d.neweyWest.a)},
+                          {"b", JsonCoefficient(d.neweyWest.b)}};
+    json["durbin_watson"] = {{"statistic", JsonFigure(r.durbinWatson)},
+                             {"p", JsonFigure(r.durbinWatsonP)},
+                             {"p_approximate", r.durbinWatsonPApproximate},
+                             {"conclusion", model::DurbinWatsonConclusion(r)}};
+    json["breusch_godfrey"] = {{"lm", JsonFigure(r.breuschGodfrey)},
+                               {"p", JsonFigure(r.breuschGodfreyP)},
+                               {"conclusion", model::BreuschGodfreyConclusion(r)}};
+    json["jarque_bera"] = {{"skewness", JsonFigure(r.skewness)},
+                           {"kurtosis", JsonFigure(r.kurtosis)},
+                           {"jb", JsonFigure(r.jarqueBera)},
+                           {"p", JsonFigure(r.jarqueBeraP)},
+                           {"conclusion", model::JarqueBeraConclusion(r)}};
+    json["trend"] = {{"a", JsonCoefficient(d.trend.a)},
+                     {"lambda", JsonCoefficient(d.trend.lambda)},
+                     {"b", JsonCoefficient(d.trend.b)},
+                     {"r2", JsonFigure(d.trend.r2)},
+                     {"tfp_growth_percent", JsonFigure(d.trend.productivityGrowth)}};
+    json["marginal_products"] = {{"at_means", JsonMarginal(d.atMeans, false)},
+                                 {"by_year", std::move(byYear)}};
+    return json;
 }
 
 // Each forecast with its K and L texts and its interval; null when none ran through.
-std::string JsonForecasts(const std::optional<ForecastRun>& forecast)
+Json JsonForecasts(const std::optional<ForecastRun>& forecast)
 {
     if (!forecast)
-        return "null";
-    std::string json = "[";
+        return nullptr;
+    Json json = Json::array();
     for (std::size_t i = 0; i < forecast->forecasts.size(); ++i) {
         const model::Forecast& f = forecast->forecasts[i];
         const int row = static_cast<int>(i) + 1;
-        json += std::string(i > 0 ? "," : "")
-                + "\n    {\"K\": " + JsonString(forecast->table.cell(model::ForecastColumn::kK, row))
-                + ", \"L\": " + JsonString(forecast->table.cell(model::ForecastColumn::kL, row))
-                + ", \"forecast\": " + JsonNumber(f.y) + ", \"low\": " + JsonFigure(f.interval.low)
-                + ", \"high\": " + JsonFigure(f.interval.high) + "}";
+        json.push_back({{"K", forecast->table.cell(model::ForecastColumn::kK, row)},
+                        {"L", forecast->table.cell(model::ForecastColumn::kL, row)},
+                        {"forecast", JsonNumber(f.y)},
+                        {"low", JsonFigure(f.interval.low)},
+                        {"high", JsonFigure(f.interval.high)}});
     }
-    return json + "]";
+    return json;
 }
 
 }  // namespace
@@ -365,22 +302,24 @@ std::string JsonForecasts(const std::optional<ForecastRun>& forecast)
 void PrintJson(std::ostream& out, const model::Workbook& book, const std::optional<ForecastRun>& forecast,
                const std::optional<std::string>& error)
 {
-    out << "{\n"
-        << "  \"observations\": " << JsonRows(Written(book.observations)) << ",\n"
-        << "  \"calculation\": " << JsonRows(Written(book.calculation)) << ",\n"
-        << "  \"fit\": " << JsonRows(Written(book.fit)) << ",\n"
-        << "  \"captions\": {\"a\": " << JsonString(book.aCaption) << ", \"A\": " << JsonString(book.ACaption)
-        << ", \"b\": " << JsonString(book.bCaption)
-        << ", \"mean_error\": " << JsonString(book.meanErrorCaption)
-        << ", \"r2\": " << JsonString(book.r2Caption) << "},\n"
-        << "  \"formula\": " << JsonString(book.formula) << ",\n"
-        << "  \"alfa\": " << JsonNumber(book.alfa) << ",\n"
-        << "  \"A\": " << JsonNumber(book.A) << ",\n"
-        << "  \"statistics\": " << JsonStatistics(book.statistics) << ",\n"
-        << "  \"diagnostics\": " << JsonDiagnostics(book.diagnostics) << ",\n"
-        << "  \"forecasts\": " << JsonForecasts(forecast) << ",\n"
-        << "  \"error\": " << (error ? JsonString(*error) : "null") << "\n"
-        << "}\n";
+    Json json;
+    json["observations"] = Written(book.observations);
+    json["calculation"] = Written(book.calculation);
+    json["fit"] = Written(book.fit);
+    json["captions"] = {{"a", book.aCaption},
+                        {"A", book.ACaption},
+                        {"b", book.bCaption},
+                        {"mean_error", book.meanErrorCaption},
+                        {"r2", book.r2Caption}};
+    json["formula"] = book.formula;
+    json["alfa"] = JsonNumber(book.alfa);
+    json["A"] = JsonNumber(book.A);
+    json["statistics"] = JsonStatistics(book.statistics);
+    json["diagnostics"] = JsonDiagnostics(book.diagnostics);
+    json["forecasts"] = JsonForecasts(forecast);
+    json["error"] = error ? Json(*error) : Json(nullptr);
+    // A byte that is not UTF-8 becomes U+FFFD rather than stopping the report.
+    out << json.dump(2, ' ', false, Json::error_handler_t::replace) << '\n';
 }
 
 }  // namespace cli

@@ -26,6 +26,9 @@ COBB_PACKAGES=(
     # The least-squares fit in levels: GSL's Levenberg–Marquardt solver
     # (gsl_multifit_nlinear), found by CMake's FindGSL.
     libgsl-dev
+    # The command-line report's --json: nlohmann/json's headers and its
+    # CMake config (nlohmann_jsonConfig.cmake).
+    nlohmann-json3-dev
     # The spreadsheet readers: libzip for the .xlsx and .ods containers
     # (libzipConfig.cmake), expat for their XML (CMake's FindEXPAT).
     libzip-dev

@@ -4,6 +4,7 @@
 #include "tests/case_name.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <fcntl.h>
 #include <signal.h>
@@ -57,6 +58,20 @@ Outcome RunCli(const std::string& environment, const std::string& arguments)
     return run;
 }
 
+// The output as the cases search it: JSON in its compact form, so that they
+// do not depend on its indentation. JSON that does not parse fails the test.
+std::string Searchable(const std::string& options, const std::string& out)
+{
+    if (options.find("--json") == std::string::npos || out.empty())
+        return out;
+    const auto json = nlohmann::ordered_json::parse(out, nullptr, false);
+    if (json.is_discarded()) {
+        ADD_FAILURE() << "not JSON:\n" << out;
+        return out;
+    }
+    return json.dump();
+}
+
 const std::string kExample = std::string(COBB_EXAMPLES_DIR) + "/cobb-douglas-1928.txt";
 
 struct CliCase {
@@ -86,8 +101,9 @@ TEST_P(CliTest, PrintsAndExitsAsExpected)
         fs::remove(file);
 
     EXPECT_EQ(run.status, c.status) << run.err;
+    const std::string out = Searchable(c.options, run.out);
     for (const std::string& piece : c.inOut)
-        EXPECT_NE(run.out.find(piece), std::string::npos) << piece << "\nnot in\n" << run.out;
+        EXPECT_NE(out.find(piece), std::string::npos) << piece << "\nnot in\n" << out;
     for (const std::string& piece : c.inErr)
         EXPECT_NE(run.err.find(piece), std::string::npos) << piece << "\nnot in\n" << run.err;
     if (c.status == 0 && c.inErr.empty()) {
@@ -105,16 +121,13 @@ INSTANTIATE_TEST_SUITE_P(
             {},
             {},
             0,
-            {R"j("observations": [
-    ["1", "100", "100", "100"],)j",
-             R"j(["24", "240", "431", "161"])j",
-             R"j(["1", "0,000000", "0,000000", "0,000000", "0,000000", "0,014545", "-0,014545", "0,000000", "—"])j",
-             R"j(["Sum", "9,450256", "2,750702", "1,570108", "5,637417", "2,750703", "-9,99999999973245E-7", "0,510672", "1283,826080"]
-  ],)j",
-             R"j(["24", "240", "209,808"])j",
-             R"j("captions": {"a": "a=0,254133", "A": "A=1,014651", "b": "b=0,0145", "mean_error": "Aср=55,819 %", "r2": "R2= 94,171 %"})j",
-             R"j("formula": "Y=1,014651*(K^0,254133)*(L^0,745867)")j", R"j("alfa": 0.254133)j",
-             R"j("A": 1.01465)j", R"j("error": null)j"},
+            {R"j("observations":[["1","100","100","100"],)j", R"j(["24","240","431","161"])j",
+             R"j(["1","0,000000","0,000000","0,000000","0,000000","0,014545","-0,014545","0,000000","—"])j",
+             R"j(["Sum","9,450256","2,750702","1,570108","5,637417","2,750703","-9,99999999973245E-7","0,510672","1283,826080"]],)j",
+             R"j(["24","240","209,808"])j",
+             R"j("captions":{"a":"a=0,254133","A":"A=1,014651","b":"b=0,0145","mean_error":"Aср=55,819 %","r2":"R2= 94,171 %"})j",
+             R"j("formula":"Y=1,014651*(K^0,254133)*(L^0,745867)")j", R"j("alfa":0.254133)j",
+             R"j("A":1.01465)j", R"j("error":null)j"},
             {}},
         CliCase{"ReportOfTheExample",
                 "",
@@ -133,7 +146,7 @@ INSTANTIATE_TEST_SUITE_P(
                 {},
                 {},
                 0,
-                {R"j("a": "a=0.254133")j", R"j(["2", "0.018868", "-0.038840")j"},
+                {R"j("a":"a=0.254133")j", R"j(["2","0.018868","-0.038840")j"},
                 {}},
         // The tables keep what was written before the failure.
         CliCase{"ZeroLabour",
@@ -142,8 +155,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "1:1:1\r\n3,5:2:0\r\n",
                 {},
                 1,
-                {R"j(["2", "3,5", "2", "0"])j", R"j("fit": [],)j", R"j("a": "a=")j",
-                 R"j("error": "Floating point division by zero\u000aСтрока 2, столбец «Труд (L)».")j"},
+                {R"j(["2","3,5","2","0"])j", R"j("fit":[],)j", R"j("a":"a=")j",
+                 R"j("error":"Floating point division by zero\nСтрока 2, столбец «Труд (L)».")j"},
                 {"Floating point division by zero\nСтрока 2, столбец «Труд (L)»."}},
         CliCase{"QuoteAndControlCharacterEscaped",
                 "",
@@ -151,9 +164,9 @@ INSTANTIATE_TEST_SUITE_P(
                 "1:1:1\n2\"\x01\\:2:1\n",
                 {},
                 1,
-                {R"j(["2", "2\"\u0001\\", "2", "1"])j",
+                {R"j(["2","2\"\u0001\\","2","1"])j",
                  // The message shows the control character, where a NUL would cut it.
-                 R"j("error": "'2\"\\x01\\' is not a valid floating point value\u000aСтрока 2)j"},
+                 R"j("error":"'2\"\\x01\\' is not a valid floating point value\nСтрока 2)j"},
                 {}},
         // The report says it failed, also when saved with "> report.txt".
         CliCase{"EmptyCellIsAFailure",
@@ -171,11 +184,11 @@ INSTANTIATE_TEST_SUITE_P(
                 {},
                 {},
                 0,
-                {"\"statistics\": {\n    \"n\": 24,\n    \"a\": {\"estimate\": 0.2541331",
-                 "\"standard_error\": 0.04122", "\"r2\": 0.63336", "\"alpha\": {\"estimate\": 0.23305",
-                 "\"constant_returns\": {\"f\": 0.19558", "\"p\": 0.66283",
-                 "\"conclusion\": \"гипотеза α + β = 1 не отвергается: отдача от масштаба постоянная\"",
-                 "\"mean_relative_error\": 4.2878"},
+                {"\"statistics\":{\"n\":24,\"a\":{\"estimate\":0.2541331", "\"standard_error\":0.04122",
+                 "\"r2\":0.63336", "\"alpha\":{\"estimate\":0.23305", "\"constant_returns\":{\"f\":0.19558",
+                 "\"p\":0.66283",
+                 "\"conclusion\":\"гипотеза α + β = 1 не отвергается: отдача от масштаба постоянная\"",
+                 "\"mean_relative_error\":4.2878"},
                 {}},
         CliCase{"StatisticsSectionOfTheReport",
                 "",
@@ -194,19 +207,19 @@ INSTANTIATE_TEST_SUITE_P(
                 {},
                 std::string(COBB_EXAMPLES_DIR) + "/solow-1957.txt",
                 0,
-                {"\"diagnostics\": {\n    \"levels_fit\": {\"converged\": true, \"failure\": null, "
-                 "\"iterations\": 9, "
-                 "\"a\": {\"estimate\": 0.62814",
-                 "\n    \"residuals\": [{\"year\": \"1\", \"residual\": -0.14944",
-                 "\"breusch_godfrey\": {\"lm\": 38.4316",
-                 "\"conclusion\": \"гипотеза о нормальности остатков отвергается\"",
-                 "\"lambda\": {\"estimate\": 0.0185537", "\"tfp_growth_percent\": 1.87269",
-                 "\"at_means\": {\"fitted\": 0.88978236", "{\"year\": \"41\", \"fitted\": 0.90933539",
-                 "\"r2\": 0.14325", "\"start_rss\": 1.427176",
+                {"\"diagnostics\":{\"levels_fit\":{\"converged\":true,\"failure\":null,"
+                 "\"iterations\":9,"
+                 "\"a\":{\"estimate\":0.62814",
+                 "\"residuals\":[{\"year\":\"1\",\"residual\":-0.14944",
+                 "\"breusch_godfrey\":{\"lm\":38.4316",
+                 "\"conclusion\":\"гипотеза о нормальности остатков отвергается\"",
+                 "\"lambda\":{\"estimate\":0.0185537", "\"tfp_growth_percent\":1.87269",
+                 "\"at_means\":{\"fitted\":0.88978236", "{\"year\":\"41\",\"fitted\":0.90933539",
+                 "\"r2\":0.14325", "\"start_rss\":1.427176",
                  // R's NeweyWest(m, lag = 3, prewhite = FALSE, adjust = TRUE): se 0.3661536795.
-                 "\"residual_tests_line\": {\"a\": 0.84541",
-                 "\"newey_west\": {\"lag\": 3, \"a\": {\"estimate\": 0.845418",
-                 "\"standard_error\": 0.366153", "\"A\": {\"estimate\": 0.392682"},
+                 "\"residual_tests_line\":{\"a\":0.84541",
+                 "\"newey_west\":{\"lag\":3,\"a\":{\"estimate\":0.845418", "\"standard_error\":0.366153",
+                 "\"A\":{\"estimate\":0.392682"},
                 {}},
         CliCase{"DiagnosticsSectionOfTheReport",
                 "",
@@ -230,13 +243,13 @@ INSTANTIATE_TEST_SUITE_P(
                 "2:1:1\n3,5:2:1\n",
                 {},
                 0,
-                {"\"standard_error\": null, \"t\": null, \"p\": null, \"ci95\": [null, null]",
-                 "\"alpha\": {\"estimate\": null, \"standard_error\": null}",
-                 "\"conclusion\": \"недостаточно наблюдений\"",
-                 "\"levels_fit\": {\"converged\": false, \"failure\": \"недостаточно наблюдений: нужно не "
-                 "меньше трёх\", "
-                 "\"iterations\": 0, \"a\": {\"estimate\": null, \"standard_error\": null, \"t\": null, "
-                 "\"p\": null, \"ci95\": [null, null]}"},
+                {"\"standard_error\":null,\"t\":null,\"p\":null,\"ci95\":[null,null]",
+                 "\"alpha\":{\"estimate\":null,\"standard_error\":null}",
+                 "\"conclusion\":\"недостаточно наблюдений\"",
+                 "\"levels_fit\":{\"converged\":false,\"failure\":\"недостаточно наблюдений: нужно не "
+                 "меньше трёх\","
+                 "\"iterations\":0,\"a\":{\"estimate\":null,\"standard_error\":null,\"t\":null,"
+                 "\"p\":null,\"ci95\":[null,null]}"},
                 {}},
         CliCase{"NoStatisticsAfterAnEmptyCell",
                 "",
@@ -244,7 +257,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "1:1:1\n3,5:2\n",
                 {},
                 1,
-                {"\"statistics\": null,", "\"diagnostics\": null,"},
+                {"\"statistics\":null,", "\"diagnostics\":null,"},
                 {}},
         // R 4.2.2: exp(predict(lm(z ~ x), data.frame(x = log(k / l)), interval = "prediction")) * l gives
         // 220,904335 in [193,866675; 251,712808] and, for Solow's 3,5:1, 1,132415 in [0,739420; 1,734282].
@@ -264,8 +277,8 @@ INSTANTIATE_TEST_SUITE_P(
                 {},
                 std::string(COBB_EXAMPLES_DIR) + "/solow-1957.txt",
                 0,
-                {"\"forecasts\": [\n    {\"K\": \"3,5\", \"L\": \"1\", \"forecast\": 1.13241",
-                 "\"low\": 0.73942", "\"high\": 1.73428"},
+                {"\"forecasts\":[{\"K\":\"3,5\",\"L\":\"1\",\"forecast\":1.13241", "\"low\":0.73942",
+                 "\"high\":1.73428"},
                 {}},
         CliCase{"ForecastOfABadNumber",
                 "",
@@ -273,7 +286,7 @@ INSTANTIATE_TEST_SUITE_P(
                 {},
                 {},
                 1,
-                {"\"forecasts\": null,"},
+                {"\"forecasts\":null,"},
                 {"Строка 1, столбец «Численость (L)»."}},
         CliCase{"ForecastWithoutLabour", "", "--forecast 450", {}, {}, 2, {}, {"--forecast ждёт K:L."}},
         CliCase{"MissingFile", "", "--json", {}, "nowhere/missing.txt", 2, {}, {"File not found"}},
@@ -283,7 +296,7 @@ INSTANTIATE_TEST_SUITE_P(
                 {},
                 "- < " + kExample,
                 0,
-                {R"j(["24", "240", "431", "161"])j", R"j("a": "a=0,254133")j"},
+                {R"j(["24","240","431","161"])j", R"j("a":"a=0,254133")j"},
                 {}},
         CliCase{"LinesEndedByCrAlone",
                 "",
@@ -291,7 +304,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "1520,5:310:42\r1600:320:43\r1700:330:44\r",
                 {},
                 0,
-                {R"j(["1", "1520,5", "310", "42"])j", R"j(["3", "1700", "330", "44"])j"},
+                {R"j(["1","1520,5","310","42"])j", R"j(["3","1700","330","44"])j"},
                 {}},
         CliCase{"Utf16LittleEndian",
                 "",
@@ -306,7 +319,7 @@ INSTANTIATE_TEST_SUITE_P(
                             26),
                 {},
                 0,
-                {R"j(["1", "1", "2", "3"])j", R"j(["2", "4", "5", "7"])j"},
+                {R"j(["1","1","2","3"])j", R"j(["2","4","5","7"])j"},
                 {}},
         CliCase{"AFolder",
                 "",
@@ -341,14 +354,14 @@ INSTANTIATE_TEST_SUITE_P(
                 2,
                 {},
                 {"--separator ждёт"}},
-        CliCase{"SeparatorPoint", "", "--json --separator .", {}, {}, 0, {R"j("a": "a=0.254133")j"}, {}},
+        CliCase{"SeparatorPoint", "", "--json --separator .", {}, {}, 0, {R"j("a":"a=0.254133")j"}, {}},
         CliCase{"DoubleDashEndsTheOptions",
                 "",
                 "--json --separator , --",
                 {},
                 {},
                 0,
-                {R"j("a": "a=0,254133")j"},
+                {R"j("a":"a=0,254133")j"},
                 {}},
         // After "--" a name that starts with '-' is a file.
         CliCase{"OptionAfterDoubleDashIsAFile", "", "--json --", {}, "--json", 2, {}, {"«--json»"}},
@@ -359,7 +372,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "2:1:1\n3,5:2:1:9\n8:8:2\n",
                 {},
                 0,
-                {R"j("a": "a=)j"},
+                {R"j("a":"a=)j"},
                 {"Файл загружен, но в нём не только наблюдения Y:K:L.\nСтрока 2: полей больше трёх"}},
         CliCase{"UnknownOption", "", "--xml", {}, {}, 2, {}, {"--xml"}}),
     CaseName());
@@ -396,15 +409,14 @@ TEST(Cli, ReadsTheColumnsOfASpreadsheet)
         {"ByNames",
          "--json --separator , --columns выпуск,Капитал,ТРУД,Год" + file,
          0,
-         {R"j("a": "a=0,254133")j", R"j(["1899", "100", "100", "100"])j",
-          R"j(["1922", "240", "431", "161"])j"},
+         {R"j("a":"a=0,254133")j", R"j(["1899","100","100","100"])j", R"j(["1922","240","431","161"])j"},
          ""},
         {"ByNumbers",
          "--json --separator , --columns 2,4,1" + file,
          0,
-         {R"j("a": "a=0,254133")j", R"j(["24", "240", "431", "161"])j"},
+         {R"j("a":"a=0,254133")j", R"j(["24","240","431","161"])j"},
          ""},
-        {"Guessed", "--json --separator ," + file, 0, {R"j(["1922", "240", "431", "161"])j"}, ""},
+        {"Guessed", "--json --separator ," + file, 0, {R"j(["1922","240","431","161"])j"}, ""},
         {"UnknownName",
          "--columns Y,K,L" + file,
          2,
@@ -418,8 +430,9 @@ TEST(Cli, ReadsTheColumnsOfASpreadsheet)
         SCOPED_TRACE(c.name);
         const Outcome run = RunCli("", c.arguments);
         EXPECT_EQ(run.status, c.status) << run.err;
+        const std::string out = Searchable(c.arguments, run.out);
         for (const std::string& piece : c.inOut)
-            EXPECT_NE(run.out.find(piece), std::string::npos) << piece << "\nnot in\n" << run.out;
+            EXPECT_NE(out.find(piece), std::string::npos) << piece << "\nnot in\n" << out;
         EXPECT_NE(run.err.find(c.inErr), std::string::npos) << run.err;
     }
     fs::remove(table);
