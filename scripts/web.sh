@@ -51,6 +51,7 @@ if [ ! -f "$gsl_source/multifit_nlinear/Makefile.am" ]; then
 fi
 
 # The chart library and the browser driver, as package-lock.json pins them.
+# playwright-core stays at 1.61, the last release that runs on Debian 12's Node.js 18.
 npm_dir=$out/npm
 mkdir -p "$npm_dir"
 if ! cmp -s web/package-lock.json "$npm_dir/package-lock.json" || [ ! -d "$npm_dir/node_modules" ]; then
@@ -69,10 +70,5 @@ echo "The page: $out/site/index.html (serve the folder with any static web serve
 echo "The single file, which opens from disk: $out/cobb-douglas.html"
 
 if $test; then
-    # playwright-core needs Node.js 20 or later; Debian 12's own nodejs is 18.
-    if [ "$(node -p 'process.versions.node.split(".")[0]')" -lt 20 ]; then
-        echo "web.sh: the browser tests need Node.js 20 or later, and this is $(node --version): not run" >&2
-    else
-        node --test web/tests/
-    fi
+    node --test web/tests/
 fi
