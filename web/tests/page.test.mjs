@@ -103,6 +103,85 @@ describe('the 1928 example', { skip: !cliAvailable() && 'the command-line progra
   });
 });
 
+// The report's sections by heading: each table's rows as texts (a label's
+// indentation as plain spaces), or the paragraph's lines, or the picture.
+function reportSections(report) {
+  return report.$$eval('h3', (headings) => Object.fromEntries(headings.map((heading) => {
+    const next = heading.nextElementSibling;
+    const cellText = (cell) => cell.textContent.replaceAll('\u00a0', ' ');
+    if (next.tagName === 'TABLE') {
+      return [heading.textContent, [...next.tBodies[0].rows].map((row) => [...row.cells].map(cellText))];
+    }
+    const image = next.querySelector('img');
+    if (image) return [heading.textContent, { src: image.src.slice(0, 22), width: image.naturalWidth }];
+    return [heading.textContent, next.innerText.split('\n')];
+  })));
+}
+
+test('the printable report holds the command-line report\'s texts and both charts', {
+  skip: !cliAvailable() && 'the command-line program is not built',
+}, async () => {
+  const page = await openPage(browser, server.url);
+  // The report window asks to be printed; here it counts the requests instead.
+  await page.context().addInitScript(() => {
+    window.print = () => { window.printRequests = (window.printRequests || 0) + 1; };
+  });
+  await loadFile(page, 'cobb-douglas-1928.txt', exampleBytes);
+  await page.click('#compute');
+  await showPage(page, 'Прогнозирование');
+  await page.fill('#forecast-count', '1');
+  await page.fill('#forecast tr[data-row="1"] td:nth-child(2) input', '450');
+  await page.fill('#forecast tr[data-row="1"] td:nth-child(3) input', '170');
+  await page.click('#forecast-compute');
+  const [report] = await Promise.all([page.waitForEvent('popup'), page.click('#report')]);
+  await report.waitForLoadState();
+  assert.equal(await report.evaluate(() => window.printRequests), 1);
+  assert.equal(await report.title(), 'Отчёт');
+
+  const json = cliJson(example);
+  const lines = cliReport(example).split('\n');
+  const sections = await reportSections(report);
+  assert.deepEqual(Object.keys(sections), ['Наблюдения', 'Расчётная таблица', 'Результаты', 'Статистика',
+    'Диагностика', 'Аппроксимация', 'Прогноз', 'График', 'Остатки']);
+  assert.deepEqual(sections['Наблюдения'], json.observations);
+  assert.deepEqual(sections['Расчётная таблица'], json.calculation);
+  assert.deepEqual(sections['Аппроксимация'], json.fit);
+  assert.deepEqual(sections['Прогноз'], await tableRows(page, 'forecast'));
+  const { a, A, b, mean_error: meanError, r2 } = json.captions;
+  assert.deepEqual(sections['Результаты'],
+    [a, A, b, `Производственная функция Кобба-Дугласа: ${json.formula}`, meanError, r2]);
+  for (const name of ['Статистика', 'Диагностика']) {
+    assert.ok(sections[name].length > 10, `${name} is filled`);
+    for (const [label, shown] of sections[name]) {
+      assert.ok(lines.some((line) => (shown === undefined ? line === label
+        : line.startsWith(label) && line.trimEnd().endsWith(` ${shown}`))), `the report has «${label}» ${shown}`);
+    }
+  }
+  for (const name of ['График', 'Остатки']) {
+    assert.equal(sections[name].src, 'data:image/png;base64,', name);
+    assert.ok(sections[name].width > 0, `${name} is drawn`);
+  }
+
+  // Printed, the chart starts a page of its own after the tables.
+  const pdf = (await report.pdf({ format: 'A4' })).toString('latin1');
+  assert.ok(pdf.startsWith('%PDF'));
+  assert.ok((pdf.match(/\/Type\s*\/Page\b/g) || []).length >= 2, 'more than one page');
+  await page.close();
+});
+
+test('printing the page itself leaves out the commands and the tabs', async () => {
+  const page = await openPage(browser, server.url);
+  await page.emulateMedia({ media: 'print' });
+  const cases = [
+    { selector: 'header', printed: false },
+    { selector: '.tabs', printed: false },
+    { selector: '#observations', printed: true },
+    { selector: '#results', printed: true },
+  ];
+  for (const each of cases) assert.equal(await page.isVisible(each.selector), each.printed, each.selector);
+  await page.close();
+});
+
 describe('the observation table', () => {
   let page;
   before(async () => {
