@@ -48,7 +48,8 @@ Table& Table::operator=(const Table& other)
 std::size_t Table::bytes() const
 {
     // A short text lives inside its std::string; a longer one in a block of its capacity.
-    constexpr std::size_t kInPlace = std::string().capacity();
+    // Not constexpr: the web build's libc++ 13 has no constexpr std::string.
+    const std::size_t kInPlace = std::string().capacity();
     std::size_t total = m_rows.capacity() * sizeof(std::vector<std::string>);
     for (const std::vector<std::string>& row : m_rows) {
         total += row.capacity() * sizeof(std::string);
