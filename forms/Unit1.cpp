@@ -79,7 +79,7 @@ QUrl MethodPageUrl()
     const QString path = data_files::Find(kMethodPage);
     if (path.isEmpty())
         throw std::runtime_error(QStringLiteral("Не найдена страница о методе «%1». Искали:\n%2")
-                                     .arg(kMethodPage, data_files::Candidates(kMethodPage).join('\n'))
+                                     .arg(kMethodPage, data_files::Candidates(kMethodPage).join(u'\n'))
                                      .toStdString());
     return QUrl::fromLocalFile(path);
 }
@@ -181,7 +181,8 @@ void TForm1::setUpToolbar()
         {SpeedButton9, "application-exit", QStyle::SP_DialogCloseButton},
     };
     for (const ToolButton& entry : buttons)
-        entry.button->setIcon(QIcon::fromTheme(entry.themeIcon, style()->standardIcon(entry.fallback)));
+        entry.button->setIcon(
+            QIcon::fromTheme(QString::fromLatin1(entry.themeIcon), style()->standardIcon(entry.fallback)));
     // «Справка → О программе…» is the about box; this button opens the page on the method.
     SpeedButton8->setToolTip(QStringLiteral("Страница о методе в браузере"));
 
@@ -444,8 +445,8 @@ void TForm1::SpeedButton6Click()
 
 void TForm1::SpeedButton7Click()
 {
-    const QString path =
-        file_chooser::ChooseFileToSaveAs({this, settings::DialogFolder(), kObservationFileFilter}, {"txt"});
+    const QString path = file_chooser::ChooseFileToSaveAs(
+        {this, settings::DialogFolder(), kObservationFileFilter}, {QStringLiteral("txt")});
     if (path.isEmpty())
         return;
     model::WriteObservationFile(QFile::encodeName(path).toStdString(), m_book.observations);
@@ -532,7 +533,7 @@ void TForm1::showRecentFiles()
         entries[i]->setVisible(i < files.size());
         if (i >= files.size())
             continue;
-        const QString shown = QDir::toNativeSeparators(files[i]).replace('&', QStringLiteral("&&"));
+        const QString shown = QDir::toNativeSeparators(files[i]).replace(u'&', QStringLiteral("&&"));
         entries[i]->setText(QStringLiteral("&%1 %2").arg(i + 1).arg(shown));
         entries[i]->setData(files[i]);
     }
@@ -736,7 +737,7 @@ void TForm1::N14Click()
 {
     const QString path = file_chooser::ChooseFileToSaveAs(
         {this, settings::DialogFolder(), QStringLiteral("Рисунок PNG (*.png);;Рисунок SVG (*.svg)")},
-        {"png", "svg"});
+        {QStringLiteral("png"), QStringLiteral("svg")});
     if (path.isEmpty())
         return;
     exporting::SaveChartPicture(Chart1, path);
@@ -755,7 +756,7 @@ void TForm1::N15Click()
                                      .arg(QString::fromStdString(outcome.emptyColumn).trimmed())
                                      .toStdString());
     const QString path = file_chooser::ChooseFileToSaveAs(
-        {this, settings::DialogFolder(), QStringLiteral("Документ PDF (*.pdf)")}, {"pdf"});
+        {this, settings::DialogFolder(), QStringLiteral("Документ PDF (*.pdf)")}, {QStringLiteral("pdf")});
     if (path.isEmpty())
         return;
     exporting::WriteReport(path, m_book, DecimalSeparator(), Chart1, Chart2,
@@ -769,7 +770,7 @@ void TForm1::N16Click()
     const std::string sheet =
         model::CalculationXlsx(m_book, m_forecast ? m_forecast() : nullptr, DecimalSeparator());
     const QString path = file_chooser::ChooseFileToSaveAs(
-        {this, settings::DialogFolder(), QStringLiteral("Книга Excel (*.xlsx)")}, {"xlsx"});
+        {this, settings::DialogFolder(), QStringLiteral("Книга Excel (*.xlsx)")}, {QStringLiteral("xlsx")});
     if (path.isEmpty())
         return;
     model::ReplaceFile(QFile::encodeName(path).toStdString(), sheet);

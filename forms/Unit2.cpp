@@ -113,7 +113,7 @@ void Render(const std::vector<model::Paragraph>& paragraphs, QTextDocument& docu
         first = false;
         for (const model::TextRun& run : paragraph.runs) {
             // A line break inside a paragraph, not a new one.
-            const QString text = QString::fromStdString(run.text).replace(QChar('\n'), QChar::LineSeparator);
+            const QString text = QString::fromStdString(run.text).replace(u'\n', QChar::LineSeparator);
             cursor.insertText(text, RunFormat(run));
         }
     }

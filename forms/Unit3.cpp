@@ -20,7 +20,8 @@ TAboutBox1::TAboutBox1(QWidget* parent)
     Panel1->setGeometry(8, 8, 281, 89);
 
     QFont font;
-    font.setFamilies({"Times New Roman", "Liberation Serif", "DejaVu Serif"});
+    font.setFamilies({QStringLiteral("Times New Roman"), QStringLiteral("Liberation Serif"),
+                      QStringLiteral("DejaVu Serif")});
     font.setStyleHint(QFont::Serif);
     font.setBold(true);
     font.setPixelSize(20);

@@ -109,9 +109,9 @@ QString ChooseFileToSaveAs(const Request& request, const QStringList& extensions
     if (chosen.isEmpty())
         return {};
     for (const QString& extension : extensions)
-        if (chosen.endsWith("." + extension, Qt::CaseInsensitive))
+        if (chosen.endsWith(u'.' + extension, Qt::CaseInsensitive))
             return chosen;
-    QString path = chosen + "." + extensions.front();
+    QString path = chosen + u'.' + extensions.front();
     // The dialog asked about the name it returned, not about the one extended here.
     if (QFileInfo::exists(path) && !MayOverwrite(request.parent, path))
         return {};

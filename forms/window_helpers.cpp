@@ -8,7 +8,8 @@ QFont WindowFont()
     QFont font;
     // The nearest faces to MS Sans Serif that Linux has: narrow enough for the
     // layout's column widths, with Cyrillic glyphs.
-    font.setFamilies({"Liberation Sans", "Arial", "DejaVu Sans"});
+    font.setFamilies(
+        {QStringLiteral("Liberation Sans"), QStringLiteral("Arial"), QStringLiteral("DejaVu Sans")});
     font.setStyleHint(QFont::SansSerif);
     font.setPointSize(8);
     return font;
