@@ -1,5 +1,6 @@
 // The reports of any observation file after "Вычислить": the command-line
-// text report, its JSON and the HTML of "Сохранить отчёт…". Each is bounded
+// text report, its JSON and the HTML of "Сохранить отчёт…" and, with the
+// worked solution, of "Сохранить отчёт для редактирования…". Each is bounded
 // by a multiple of its input (one long cell must not widen every row), the
 // JSON parses and is UTF-8, and the HTML's tags are all the report's own.
 //
@@ -225,5 +226,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string html = model::ReportHtml(book, separator, "chart.png", "residuals.png");
     fuzz::Require(html.size() <= bound, "the HTML report is bounded by its input");
     fuzz::Require(OnlyOwnTags(html), "the HTML has only the report's own tags");
+
+    if (!error) {
+        const std::string editable =
+            model::EditableReportHtml(book, separator, "chart.png", "residuals.png", nullptr);
+        fuzz::Require(editable.size() <= bound + 8000, "the editable report is bounded by its input");
+        fuzz::Require(OnlyOwnTags(editable), "the editable report has only the report's own tags");
+        fuzz::Require(editable.find("^{") == std::string::npos,
+                      "every exponent of the worked solution is raised");
+    }
     return 0;
 }

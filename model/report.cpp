@@ -2,8 +2,11 @@
 
 #include "model/statistics.h"
 #include "model/workbook.h"
+#include "model/worked_solution.h"
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 namespace model {
 
@@ -100,10 +103,38 @@ bool HoldsForecast(const Table& forecast)
     return false;
 }
 
-}  // namespace
+// A worked line with its `^{…}` exponents raised.
+std::string WorkedLineHtml(const std::string& line)
+{
+    std::string html = Escaped(line);
+    for (std::size_t at = html.find("^{"); at != std::string::npos; at = html.find("^{", at)) {
+        const std::size_t end = html.find('}', at);
+        if (end == std::string::npos)
+            break;
+        html.replace(end, 1, "</sup>");
+        html.replace(at, 2, "<sup>");
+    }
+    return html;
+}
 
-std::string ReportHtml(const Workbook& book, char separator, const std::string& chartImage,
-                       const std::string& residualImage, const Table* forecast)
+std::string WorkedSolutionHtml(const std::vector<WorkedStep>& steps)
+{
+    std::string html = "<h3>Решение по шагам</h3>"
+                       "<p>Промежуточные числа округлены до шести знаков; программа считает без этого "
+                       "округления, так что последняя цифра при счёте вручную может отличаться.</p>";
+    for (const WorkedStep& step : steps) {
+        html += "<p><b>" + Escaped(step.title) + "</b>";
+        for (const std::string& line : step.lines)
+            html += "<br/>" + WorkedLineHtml(line);
+        html += "</p>";
+    }
+    return html;
+}
+
+// The report, with the worked solution after the results when `worked` is given.
+std::string Report(const Workbook& book, char separator, const std::string& chartImage,
+                   const std::string& residualImage, const Table* forecast,
+                   const std::vector<WorkedStep>* worked)
 {
     std::string html = "<html><body>"
                        "<h2>Производственная функция Кобба-Дугласа</h2>"
@@ -116,6 +147,8 @@ std::string ReportHtml(const Workbook& book, char separator, const std::string& 
         html += Escaped(*caption) + "<br/>";
     html += "Производственная функция Кобба-Дугласа: " + Escaped(book.formula) + "<br/>"
             + Escaped(book.meanErrorCaption) + "<br/>" + Escaped(book.r2Caption) + "</p>";
+    if (worked != nullptr)
+        html += WorkedSolutionHtml(*worked);
     html += "<h3>Статистика</h3>" + StatisticsHtml(book.statistics, separator);
     html += "<h3>Диагностика</h3>" + DiagnosticsHtml(book.diagnostics, separator);
     html += "<h3>Аппроксимация</h3>" + TableHtml(book.fit);
@@ -127,6 +160,21 @@ std::string ReportHtml(const Workbook& book, char separator, const std::string& 
     if (!residualImage.empty())
         html += "<h3>Остатки</h3><p><img src=\"" + Escaped(residualImage) + "\" width=\"600\"/></p>";
     return html + "</body></html>";
+}
+
+}  // namespace
+
+std::string ReportHtml(const Workbook& book, char separator, const std::string& chartImage,
+                       const std::string& residualImage, const Table* forecast)
+{
+    return Report(book, separator, chartImage, residualImage, forecast, nullptr);
+}
+
+std::string EditableReportHtml(const Workbook& book, char separator, const std::string& chartImage,
+                               const std::string& residualImage, const Table* forecast)
+{
+    const std::vector<WorkedStep> worked = WorkedSolution(book, separator);
+    return Report(book, separator, chartImage, residualImage, forecast, &worked);
 }
 
 }  // namespace model

@@ -18,4 +18,10 @@ struct Workbook;
 std::string ReportHtml(const Workbook& book, char separator, const std::string& chartImage,
                        const std::string& residualImage = {}, const Table* forecast = nullptr);
 
+// The same report for a document the student goes on editing: after the
+// results, the worked solution (WorkedSolution) with the user's own sums.
+// Throws what WorkedSolution throws for a book that is not computed.
+std::string EditableReportHtml(const Workbook& book, char separator, const std::string& chartImage,
+                               const std::string& residualImage, const Table* forecast);
+
 }  // namespace model

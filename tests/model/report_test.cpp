@@ -68,5 +68,34 @@ TEST(ReportHtml, HoldsTheForecastsOnlyWhenTheForecastTableHasOne)
     EXPECT_FALSE(Contains(ReportHtml(book, ',', "chart.png"), "<h3>Прогноз</h3>"));
 }
 
+// The editable report is the report with the worked solution after the
+// results, its exponents raised; the PDF's report has none.
+TEST(ReportHtml, EditableReportAddsTheWorkedSolutionAfterTheResults)
+{
+    Workbook book;
+    SetCountText(book, "3");
+    const char* data[3][3] = {{"2", "1", "1"}, {"3,5", "2", "1"}, {"8", "8", "2"}};
+    for (int row = 1; row <= 3; ++row)
+        for (int column = ObservationColumn::kY; column <= ObservationColumn::kL; ++column)
+            book.observations.setCell(column, row, data[row - 1][column - 1]);
+    ASSERT_TRUE(ComputeWithStatistics(book, ',').complete());
+
+    const std::string editable = EditableReportHtml(book, ',', "chart.png", "residuals.png", nullptr);
+    const std::size_t results = editable.find("<h3>Результаты</h3>");
+    const std::size_t worked = editable.find("<h3>Решение по шагам</h3>");
+    const std::size_t statistics = editable.find("<h3>Статистика</h3>");
+    ASSERT_NE(worked, std::string::npos);
+    EXPECT_LT(results, worked);
+    EXPECT_LT(worked, statistics);
+    for (const std::string piece :
+         {"<b>Коэффициент A — совокупная производительность факторов</b><br/>A = e<sup>b</sup> = "
+          "e<sup>0,764161</sup> = 2,147193",
+          "K<sup>0,500000</sup> · L<sup>0,500000</sup>", "<img src=\"residuals.png\""})
+        EXPECT_TRUE(Contains(editable, piece)) << piece;
+    EXPECT_EQ(editable.find("^{"), std::string::npos);
+
+    EXPECT_FALSE(Contains(ReportHtml(book, ',', "chart.png", "residuals.png"), "Решение по шагам"));
+}
+
 }  // namespace
 }  // namespace model
