@@ -674,9 +674,11 @@ void TForm1::setUpExports()
     showRecentFiles();
     N15 = file->addAction(QStringLiteral("Сохранить &отчёт…"));
     N16 = file->addAction(QStringLiteral("Сохранить расчёт в &таблицу…"));
+    N17 = file->addAction(QStringLiteral("Сохранить отчёт для &редактирования…"));
     menuBar()->insertMenu(menuBar()->actions().value(0, nullptr), file);
     connect(N15, &QAction::triggered, this, Reporting(this, &TForm1::N15Click));
     connect(N16, &QAction::triggered, this, Reporting(this, &TForm1::N16Click));
+    connect(N17, &QAction::triggered, this, Reporting(this, &TForm1::N17Click));
 
     setAcceptDrops(true);
     // A graphics view takes drops for its scene: the chart hands them on to the window.
@@ -744,7 +746,7 @@ void TForm1::N14Click()
     settings::FileUsed(path);
 }
 
-void TForm1::N15Click()
+void TForm1::computeForReport()
 {
     // The report holds the results of the observations it shows: they are computed first, as «Вычислить»
     // computes them, so that no earlier data set's formula or chart goes into it.
@@ -755,6 +757,11 @@ void TForm1::N15Click()
                                      .arg(outcome.emptyRow)
                                      .arg(QString::fromStdString(outcome.emptyColumn).trimmed())
                                      .toStdString());
+}
+
+void TForm1::N15Click()
+{
+    computeForReport();
     const QString path = file_chooser::ChooseFileToSaveAs(
         {this, settings::DialogFolder(), QStringLiteral("Документ PDF (*.pdf)")}, {QStringLiteral("pdf")});
     if (path.isEmpty())
@@ -774,6 +781,19 @@ void TForm1::N16Click()
     if (path.isEmpty())
         return;
     model::ReplaceFile(QFile::encodeName(path).toStdString(), sheet);
+    settings::FileUsed(path);
+}
+
+void TForm1::N17Click()
+{
+    computeForReport();
+    const QString path = file_chooser::ChooseFileToSaveAs(
+        {this, settings::DialogFolder(), QStringLiteral("Документ OpenDocument (*.odt)")},
+        {QStringLiteral("odt")});
+    if (path.isEmpty())
+        return;
+    exporting::WriteEditableReport(path, m_book, DecimalSeparator(), Chart1, Chart2,
+                                   m_forecast ? m_forecast() : nullptr);
     settings::FileUsed(path);
 }
 

@@ -53,6 +53,7 @@ public:
     QAction* N14;  // "Сохранить график…"
     QAction* N15;  // "Сохранить отчёт…"
     QAction* N16;  // "Сохранить расчёт в таблицу…": an .xlsx with live formulas
+    QAction* N17;  // "Сохранить отчёт для редактирования…": an .odt with the worked solution
     QMenu* RecentFilesMenu;  // "Недавние файлы", the observation files used last
 
     // The menu bar: forecast window, instruction (F1), about box, the method page.
@@ -85,6 +86,7 @@ public:
     void N14Click();
     void N15Click();
     void N16Click();
+    void N17Click();
     // "Окрыть" once the file is chosen; also a file named on the command line.
     // A .csv, .xlsx or .ods file loads through loadSpreadsheet.
     void loadObservationFile(const QString& path);
@@ -132,6 +134,9 @@ private:
     void showRecentFiles();
     // "Вычислить": the estimation of the observations, shown.
     model::ComputeOutcome compute();
+    // compute() for a report, which must hold the results of the observations
+    // it shows: throws, saying so, when an empty cell leaves them without.
+    void computeForReport();
     // The layout's heights, from which shortenClientArea takes `cut` pixels.
     void rememberDesignedHeights();
     void shortenClientArea(int cut);

@@ -13,7 +13,10 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QSvgGenerator>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
+#include <QTextDocumentWriter>
 #include <QUrl>
 #include <QWidget>
 
@@ -62,6 +65,43 @@ QImage Picture(QWidget* widget)
     return image;
 }
 
+// Gives every picture given only a width the height that keeps its shape:
+// the layout works it out, but the OpenDocument writer would take the
+// picture's height in pixels instead.
+void SetPictureHeights(QTextDocument& document)
+{
+    QList<std::pair<int, QTextImageFormat>> pictures;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment) {
+            QTextImageFormat format = fragment.fragment().charFormat().toImageFormat();
+            const QImage image =
+                document.resource(QTextDocument::ImageResource, QUrl(format.name())).value<QImage>();
+            if (!format.isValid() || format.hasProperty(QTextFormat::ImageHeight) || image.isNull())
+                continue;
+            format.setHeight(format.width() * image.height() / image.width());
+            pictures.append({fragment.fragment().position(), format});
+        }
+    }
+    for (const auto& [position, format] : pictures) {
+        QTextCursor cursor(&document);
+        cursor.setPosition(position);
+        cursor.setPosition(position + 1, QTextCursor::KeepAnchor);
+        cursor.setCharFormat(format);
+    }
+}
+
+// Lays out the report's `html` with the pictures of the two charts it names.
+void LayOutReport(QTextDocument& document, const std::string& html, QWidget* chart, QWidget* residualChart)
+{
+    QFont font = chart->font();
+    font.setPointSize(9);
+    document.setDefaultFont(font);
+    document.addResource(QTextDocument::ImageResource, QUrl(kChartImage), Picture(chart));
+    document.addResource(QTextDocument::ImageResource, QUrl(kResidualImage), Picture(residualChart));
+    document.setHtml(QString::fromStdString(html));
+    SetPictureHeights(document);
+}
+
 }  // namespace
 
 void SaveChartPicture(QWidget* chart, const QString& path)
@@ -96,16 +136,27 @@ void WriteReport(const QString& path, const model::Workbook& book, char separato
         writer.setCreator(ProgramName());
 
         QTextDocument document;
-        QFont font = chart->font();
-        font.setPointSize(9);
-        document.setDefaultFont(font);
-        document.addResource(QTextDocument::ImageResource, QUrl(kChartImage), Picture(chart));
-        document.addResource(QTextDocument::ImageResource, QUrl(kResidualImage), Picture(residualChart));
-        document.setHtml(QString::fromStdString(model::ReportHtml(book, separator, kChartImage.toStdString(),
-                                                                  kResidualImage.toStdString(), forecast)));
+        LayOutReport(document,
+                     model::ReportHtml(book, separator, kChartImage.toStdString(),
+                                       kResidualImage.toStdString(), forecast),
+                     chart, residualChart);
         document.print(&writer);
         // print() keeps its failures to itself: a report that was written has pages.
         return file.size() > 0;
+    });
+}
+
+void WriteEditableReport(const QString& path, const model::Workbook& book, char separator, QWidget* chart,
+                         QWidget* residualChart, const model::Table* forecast)
+{
+    // Built first: a book with nothing computed is refused before anything is written.
+    const std::string html = model::EditableReportHtml(book, separator, kChartImage.toStdString(),
+                                                       kResidualImage.toStdString(), forecast);
+    WriteWhole(path, [&](QBuffer& file) {
+        QTextDocument document;
+        LayOutReport(document, html, chart, residualChart);
+        QTextDocumentWriter writer(&file, "odf");
+        return writer.write(&document);
     });
 }
 

@@ -23,4 +23,10 @@ void SaveChartPicture(QWidget* chart, const QString& path);
 void WriteReport(const QString& path, const model::Workbook& book, char separator, QWidget* chart,
                  QWidget* residualChart, const model::Table* forecast);
 
+// The same report as an OpenDocument text (.odt) that a word processor
+// opens for editing, with the worked solution after the results. Throws as
+// WriteReport does, and std::runtime_error for a book not computed.
+void WriteEditableReport(const QString& path, const model::Workbook& book, char separator, QWidget* chart,
+                         QWidget* residualChart, const model::Table* forecast);
+
 }  // namespace exporting

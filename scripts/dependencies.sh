@@ -54,6 +54,9 @@ COBB_TEST_PACKAGES=(
     # Tests convert spreadsheets with LibreOffice headless and so have it
     # recalculate the saved calculation.
     libreoffice-calc-nogui
+    # LibreOffice's word processor, headless: a test opens the editable
+    # report (.odt) in it and reads the figures back from its text.
+    libreoffice-writer-nogui
     # The tests that drive the real program with real X input (tests/desktop):
     # an X server of their own, a window manager, key presses and clicks, the
     # clipboard, xwininfo and xprop (x11-utils), xwd for a failure's screenshot.

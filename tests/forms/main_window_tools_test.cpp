@@ -320,6 +320,12 @@ TEST_F(MainWindowToolsTest, PicturesAndReportsAreSavedAsObservationFilesAre)
              exporting::WriteReport(file, window->workbook(), ',', window->Chart1, window->Chart1, nullptr);
          },
          "%PDF-"},
+        {"editable report",
+         [this](const QString& file) {
+             exporting::WriteEditableReport(file, window->workbook(), ',', window->Chart1, window->Chart1,
+                                            nullptr);
+         },
+         "PK\x03\x04"},
     };
     const std::filesystem::path refusedFolder = path("refused").toStdString();
     std::filesystem::create_directory(refusedFolder);

@@ -60,11 +60,12 @@ inline std::string Zip(const Parts& parts, const char* password = nullptr)
     return bytes;
 }
 
-// Converts `from` into the folder as `format` ("ods", "xlsx") with LibreOffice
-// headless, in a profile of its own that recalculates every formula of an
-// .xlsx on loading rather than trusting the results the file holds.
+// Converts `from` into the folder as `format` ("ods", "xlsx", "txt") with
+// LibreOffice headless, through `filter` when given ("txt:Text
+// (encoded):UTF8"), in a profile of its own that recalculates every formula
+// of an .xlsx on loading rather than trusting the results the file holds.
 inline fs::path ConvertWithLibreOffice(const fs::path& from, const std::string& format,
-                                       const std::string& outputName)
+                                       const std::string& outputName, const std::string& filter = {})
 {
     const fs::path profile = from.parent_path() / "profile";
     fs::create_directories(profile / "user");
@@ -76,8 +77,9 @@ inline fs::path ConvertWithLibreOffice(const fs::path& from, const std::string& 
     const fs::path folder = from.parent_path() / format;
     fs::create_directories(folder);
     const std::string command = "soffice -env:UserInstallation=file://" + profile.string()
-                                + " --headless --convert-to " + format + " --outdir '" + folder.string()
-                                + "' '" + from.string() + "' >/dev/null 2>&1";
+                                + " --headless --convert-to '" + (filter.empty() ? format : filter)
+                                + "' --outdir '" + folder.string() + "' '" + from.string()
+                                + "' >/dev/null 2>&1";
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
     const fs::path converted = folder / (from.stem().string() + "." + format);
     const fs::path renamed = from.parent_path() / outputName;
