@@ -108,7 +108,7 @@ WorkedStep MeanError(const Figures& f)
 {
     WorkedStep step{"Средняя относительная ошибка Aср", {"Aср = Σ|100 · (Z − Z(X)) / Z| / n"}};
     if (f.definedErrors == 0) {
-        step.lines.push_back(
+        step.lines.emplace_back(
             "Aср не определяется: во всех строках Z = 0, и относительная ошибка не определена.");
         return step;
     }
