@@ -317,9 +317,7 @@ std::vector<StatisticsLine> DiagnosticsLines(const Diagnostics& d, char separato
     lines.push_back({"Статистика Дарбина–Уотсона DW", text(tests.durbinWatson, 4)});
     lines.push_back({tests.durbinWatsonPApproximate ? "    p-значение DW (против ρ > 0, приближённо)"
                                                     : "    p-значение DW (против ρ > 0)",
-                     tests.durbinWatsonP.known() && tests.durbinWatsonP.value < kSmallestDurbinWatsonP
-                         ? "< " + FormatGeneral(kSmallestDurbinWatsonP, separator)
-                         : pText(tests.durbinWatsonP)});
+                     pText(tests.durbinWatsonP)});
     lines.push_back({"    Вывод DW (уровень 5 %)", DurbinWatsonConclusion(tests)});
     lines.push_back({"Тест Бройша–Годфри LM = n·R², χ²(1)", text(tests.breuschGodfrey, 4)});
     lines.push_back({"    p-значение LM", pText(tests.breuschGodfreyP)});

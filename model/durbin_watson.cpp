@@ -12,11 +12,16 @@ namespace model {
 
 namespace {
 
-// Imhof's integral is trusted when its error estimate stays below this.
+// Imhof's integral is trusted when its error estimate stays below this, the
+// saddlepoint inversion when its error stays below this share of its value.
 constexpr double kLargestIntegralError = 1e-8;
 
-// A root of the secular equation is taken as found once a step moves it by
-// less than this, relative to its size.
+// Below this p Imhof's integral, good to about kLargestIntegralError, would
+// keep fewer than five significant digits.
+constexpr double kTailProbability = 1e-3;
+
+// A root (of the secular equation, of the saddlepoint's) is taken as found
+// once a step moves it by less than this, relative to its size.
 constexpr double kRootPrecision = 4 * std::numeric_limits<double>::epsilon();
 
 Figure Missing(Gap gap)
@@ -110,13 +115,10 @@ std::vector<double> ProjectedEigenvalues(const std::vector<double>& w)
     return values;
 }
 
-// P(Σ λᵢ·χ²₁ ≤ 0) by Imhof's integral, with λᵢ = νᵢ − d.
+// P(Σ λᵢ·χ²₁ ≤ 0) by Imhof's integral, for λ of both signs. Its error is
+// absolute: the integral is ½ − p times π, so a small p loses its digits.
 Figure ImhofProbability(const std::vector<double>& lambda)
 {
-    if (std::all_of(lambda.begin(), lambda.end(), [](double value) { return value >= 0; }))
-        return Known(0);
-    if (std::all_of(lambda.begin(), lambda.end(), [](double value) { return value <= 0; }))
-        return Known(1);
     const auto integrand = [&lambda](double u) {
         if (u == 0) {
             double sum = 0;
@@ -138,6 +140,80 @@ Figure ImhofProbability(const std::vector<double>& lambda)
     if (!(error / std::numbers::pi <= kLargestIntegralError))
         return Missing(Gap::NotConverged);
     return Known(std::clamp(0.5 - integral / std::numbers::pi, 0.0, 1.0));
+}
+
+// P(Σ λᵢ·χ²₁ ≤ 0), for λ of both signs, by inverting the moment generating
+// function M(s) = Π (1 − 2λᵢ·s)^(−1/2) along the line Re s = c < 0:
+//   p = −(1/π)·∫₀^∞ Re M(c + it)/(c + it) dt.
+// With c where M(c)/|c| is least (the saddlepoint of ln M(s) − ln(−s)) the
+// integrand is M(c)/|c| times a bell of height 1 about t = 0, so the
+// integral keeps its relative accuracy however small p is.
+Figure SaddlepointProbability(const std::vector<double>& lambda)
+{
+    // The line must keep every 1 − 2λᵢ·c positive: c > 1/(2λᵢ) for λᵢ < 0.
+    double lowest = -std::numeric_limits<double>::infinity();
+    for (double value : lambda)
+        if (value < 0)
+            lowest = std::max(lowest, 1 / (2 * value));
+    // φ(c) = ln M(c) − ln(−c) is convex on (lowest, 0) and runs to +∞ at
+    // both ends: its minimum is the root of φ', found by Newton's steps kept
+    // inside a bracket that halves where a step would leave it.
+    double low = lowest, high = 0, c = lowest / 2, curvature = 0;
+    for (int step = 0; step < 200; ++step) {
+        double slope = -1 / c;
+        curvature = 1 / (c * c);
+        for (double value : lambda) {
+            const double ratio = value / (1 - 2 * value * c);
+            slope += ratio;
+            curvature += 2 * ratio * ratio;
+        }
+        (slope < 0 ? low : high) = c;
+        double next = c - slope / curvature;
+        if (!(next > low && next < high))
+            next = low + (high - low) / 2;
+        const bool settled = std::fabs(next - c) <= kRootPrecision * std::fabs(c);
+        c = next;
+        if (settled)
+            break;
+    }
+    double logM = 0;
+    for (double value : lambda)
+        logM -= std::log1p(-2 * value * c) / 2;
+    // The integrand over M(c)/|c|, in t = u/√φ''(c) so that the bell is about 1 wide.
+    const double scale = 1 / std::sqrt(curvature);
+    const auto integrand = [&lambda, c, scale](double u) {
+        const double t = u * scale;
+        double logModulus = 0, phase = 0;
+        for (double value : lambda) {
+            const double ratio = 2 * value * t / (1 - 2 * value * c);
+            logModulus -= std::log1p(ratio * ratio) / 4;
+            phase += std::atan(ratio) / 2;
+        }
+        const double result =
+            std::exp(logModulus) * (c * c * std::cos(phase) + c * t * std::sin(phase)) / (c * c + t * t);
+        return std::isfinite(result) ? result : 0.0;
+    };
+    boost::math::quadrature::exp_sinh<double> integrator;
+    double error = 0;
+    const double integral = integrator.integrate(integrand, 1e-12, &error);
+    if (!(integral > 0 && error <= kLargestIntegralError * integral))
+        return Missing(Gap::NotConverged);
+    return Known(std::exp(logM - std::log(-c) + std::log(scale * integral / std::numbers::pi)));
+}
+
+// P(Σ λᵢ·χ²₁ ≤ 0): Imhof's integral, and below kTailProbability, where its
+// absolute error would show, the saddlepoint inversion.
+Figure QuadraticFormProbability(const std::vector<double>& lambda)
+{
+    if (std::all_of(lambda.begin(), lambda.end(), [](double value) { return value >= 0; }))
+        return Known(0);
+    if (std::all_of(lambda.begin(), lambda.end(), [](double value) { return value <= 0; }))
+        return Known(1);
+    const Figure body = ImhofProbability(lambda);
+    if (body.known() && body.value >= kTailProbability)
+        return body;
+    const Figure tail = SaddlepointProbability(lambda);
+    return tail.known() ? tail : body;
 }
 
 // P(DW ≤ d) from the normal distribution with DW's exact mean and variance:
@@ -175,7 +251,7 @@ DurbinWatsonProbability DurbinWatsonP(const std::vector<double>& x, double d)
     std::vector<double> lambda = ProjectedEigenvalues(w);
     for (double& value : lambda)
         value -= d;
-    return {ImhofProbability(lambda), false};
+    return {QuadraticFormProbability(lambda), false};
 }
 
 }  // namespace model

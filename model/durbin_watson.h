@@ -7,12 +7,12 @@
 
 namespace model {
 
-// The numerical integral behind the Durbin–Watson p is good to about this
-// much; a smaller p is shown as below it.
-constexpr double kSmallestDurbinWatsonP = 1e-10;
-
-// Below this many rows the p-value is exact; from it on it is the normal
-// approximation with the exact mean and variance of DW, as R's lmtest does.
+// Below this many rows the p-value is exact (Imhof's integral, and in the
+// lower tail, below 10⁻³, the inversion at the saddlepoint, whose error is
+// relative, so that a p of 10⁻³⁰ keeps its digits); from it on it is the
+// normal approximation with the exact mean and variance of DW, as R's
+// lmtest does, whose tail is written through erfc and so is 0 only where it
+// underflows a double.
 constexpr std::size_t kExactDurbinWatsonRows = 100;
 
 struct DurbinWatsonProbability {

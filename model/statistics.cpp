@@ -145,6 +145,10 @@ void FitUnrestricted(Statistics& s, const std::vector<double>& x, const std::vec
     s.crsP = s.crsF.known() ? Known(UpperP(s.crsF.value, df)) : s.crsF;
 }
 
+// A p below this is written as below it rather than as the double it is:
+// one that small has lost digits or underflowed to 0.
+constexpr double kSmallestWrittenP = 1e-300;
+
 // Rounded to `digits` significant digits, so that FormatGeneral writes no more.
 double Significant(double value, int digits)
 {
@@ -290,7 +294,11 @@ std::string FigureText(const Figure& figure, int decimals, char separator)
 
 std::string PValueText(const Figure& figure, char separator)
 {
-    return figure.known() ? FormatGeneral(Significant(figure.value, 4), separator) : GapText(figure.gap);
+    if (!figure.known())
+        return GapText(figure.gap);
+    if (figure.value < kSmallestWrittenP)
+        return "< " + FormatGeneral(kSmallestWrittenP, separator);
+    return FormatGeneral(Significant(figure.value, 4), separator);
 }
 
 std::string IntervalText(const Figure& low, const Figure& high, char separator)

@@ -121,7 +121,8 @@ Coefficient Tested(const Estimate& estimate, int df);
 // A figure with `decimals` decimals, or the text of its gap.
 std::string FigureText(const Figure& figure, int decimals, char separator);
 
-// A p-value to four significant digits, or the text of its gap.
+// A p-value to four significant digits, "< 1E-300" below 10⁻³⁰⁰ (0 included:
+// a p that underflows a double), or the text of its gap.
 std::string PValueText(const Figure& figure, char separator);
 
 // An interval "[low; high]" with six decimals, or the text of low's gap.

@@ -211,7 +211,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "\"iterations\":9,"
                  "\"a\":{\"estimate\":0.62814",
                  "\"residuals\":[{\"year\":\"1\",\"residual\":-0.14944",
-                 "\"breusch_godfrey\":{\"lm\":38.4316",
+                 // DW's p, 7.6346573859793326e-31 by the saddlepoint inversion in R, as the number it is.
+                 "\"p\":7.6346573859", "\"breusch_godfrey\":{\"lm\":38.4316",
                  "\"conclusion\":\"гипотеза о нормальности остатков отвергается\"",
                  "\"lambda\":{\"estimate\":0.0185537", "\"tfp_growth_percent\":1.87269",
                  "\"at_means\":{\"fitted\":0.88978236", "{\"year\":\"41\",\"fitted\":0.90933539",

@@ -15,6 +15,7 @@
 #include <ostream>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace model {
@@ -132,11 +133,18 @@ TEST(Diagnostics, AgreeWithROnTheSolow1957DataAndRejectWhereItDoes)
         {"trend R2", &t.r2, 0.9726072941, 1e-5},
         {"TFP growth", &t.productivityGrowth, 1.872692212, 1e-4},
     });
-    // R's exact p is 7.6e-31: far below what the integral resolves.
-    ASSERT_TRUE(r.durbinWatsonP.known());
-    EXPECT_LT(r.durbinWatsonP.value, 1e-10);
-    ASSERT_TRUE(t.lambda.p.known());
-    EXPECT_LT(t.lambda.p.value, 1e-20);  // R: 3.96e-29
+    // p-values this small are compared on the six-decimal X and Z the
+    // program's own least-squares line rests on, to a relative bound:
+    //   x6 <- round(x, 6); z6 <- round(z, 6); m <- lm(z6 ~ x6)
+    // DW's by dwtest(m, exact = TRUE), 7.6346573859764048e-31, and by the
+    // inversion at the saddlepoint in R (durbin_watson_test.cpp),
+    // 7.6346573859793326e-31; λ's by summary(lm(z6 ~ x6 + t)).
+    for (const auto& [name, p, reference] : {std::tuple{"DW p", &r.durbinWatsonP, 7.6346573859793326e-31},
+                                             std::tuple{"lambda p", &t.lambda.p, 3.9634862023552914e-29}}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(p->known());
+        EXPECT_NEAR(p->value, reference, 1e-8 * reference);
+    }
     ASSERT_EQ(d.marginal.size(), 41u);
     // a = 0.8454182186170957, A = 0.3926822851443515.
     ExpectProducts(d.marginal.front(), 0.7234197746, 0.2968894452, 0.1118275174);
@@ -144,7 +152,7 @@ TEST(Diagnostics, AgreeWithROnTheSolow1957DataAndRejectWhereItDoes)
     ExpectProducts(d.atMeans, 0.8897823634, 0.2858630739, 0.1375441428);
 
     const std::vector<StatisticsLine> lines = DiagnosticsLines(d, ',');
-    EXPECT_EQ(Value(lines, "    p-значение DW (против ρ > 0)"), "< 1E-10");
+    EXPECT_EQ(Value(lines, "    p-значение DW (против ρ > 0)"), "7,635E-31");
     EXPECT_EQ(Value(lines, "    Вывод DW (уровень 5 %)"),
               "есть положительная автокорреляция остатков первого порядка");
     EXPECT_EQ(Value(lines, "    Вывод LM (уровень 5 %)"),

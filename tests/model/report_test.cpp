@@ -4,6 +4,8 @@
 #include "model/statistics.h"
 #include "model/workbook.h"
 
+#include "tests/model/figures.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -47,6 +49,13 @@ TEST(ReportHtml, HoldsTheTablesResultsStatisticsAndChart)
     const std::string empty = ReportHtml(book, ',', "chart.png");
     EXPECT_TRUE(Contains(empty, "<h3>Статистика</h3><p>Не вычислена.</p>"));
     EXPECT_TRUE(Contains(empty, "<h3>Диагностика</h3><p>Не вычислена.</p>"));
+}
+
+// Solow's residuals are autocorrelated far beyond doubt; the report says how far.
+TEST(ReportHtml, WritesATinyPAsItsNumber)
+{
+    const std::string html = ReportHtml(figures::Example("solow-1957.txt"), ',', "chart.png");
+    EXPECT_TRUE(Contains(html, "p-значение DW (против ρ &gt; 0)</td><td>7,635E-31</td>"));
 }
 
 TEST(ReportHtml, HoldsTheForecastsOnlyWhenTheForecastTableHasOne)

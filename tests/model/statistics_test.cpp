@@ -161,6 +161,31 @@ TEST(Statistics, DecreasingReturnsAreNamed)
     EXPECT_EQ(ConstantReturnsConclusion(s), "гипотеза α + β = 1 отвергается: отдача от масштаба убывающая");
 }
 
+// Every p on the page is written to four significant digits however small:
+// a p of 3,7·10⁻²⁶ says how strongly a test rejects, and 0 would be false.
+// Below 10⁻³⁰⁰ a double has lost digits or underflowed to 0, and the page
+// says the p is below that rather than 0.
+TEST(Statistics, APIsWrittenAsItsNumberHoweverSmall)
+{
+    const struct {
+        double p;
+        const char* text;
+    } cases[] = {
+        {1, "1"},
+        {0.04416289873, "0,04416"},
+        {3.7e-26, "3,7E-26"},
+        {7.6346573859793326e-31, "7,635E-31"},
+        {4.2552156486209638e-212, "4,255E-212"},
+        {1e-300, "1E-300"},
+        {2e-310, "< 1E-300"},
+        {0, "< 1E-300"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.p);
+        EXPECT_EQ(PValueText(Known(c.p), ','), c.text);
+    }
+}
+
 class StatisticsGaps : public ::testing::TestWithParam<GapCase> {};
 
 TEST_P(StatisticsGaps, LinesSayWhyAFigureIsMissing)
