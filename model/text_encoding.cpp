@@ -90,37 +90,97 @@ void AppendUtf8(std::string& text, char32_t codePoint)
     }
 }
 
+namespace {
+
+// The length of the strict UTF-8 sequence at bytes[at], its code point in
+// *codePoint; 0 when the bytes there are not one.
+std::size_t Utf8SequenceAt(std::string_view bytes, std::size_t at, char32_t* codePoint)
+{
+    const auto lead = static_cast<unsigned char>(bytes[at]);
+    if (lead < 0x80) {
+        *codePoint = lead;
+        return 1;
+    }
+    const std::size_t length = (lead & 0xE0) == 0xC0   ? 2
+                               : (lead & 0xF0) == 0xE0 ? 3
+                               : (lead & 0xF8) == 0xF0 ? 4
+                                                       : 0;
+    if (length == 0 || bytes.size() - at < length)
+        return 0;
+    constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
+    char32_t decoded = lead & (0x7F >> length);
+    for (std::size_t k = 1; k < length; ++k) {
+        const auto next = static_cast<unsigned char>(bytes[at + k]);
+        if ((next & 0xC0) != 0x80)
+            return 0;
+        decoded = (decoded << 6) | (next & 0x3F);
+    }
+    if (decoded < kSmallest[length] || decoded > 0x10FFFF || (decoded >= 0xD800 && decoded <= 0xDFFF))
+        return 0;
+    *codePoint = decoded;
+    return length;
+}
+
+// Where a file name's byte that is not UTF-8 goes in its UTF-16 form.
+constexpr char16_t kEscapedByteBase = 0xDC00;
+
+}  // namespace
+
 bool IsValidUtf8(std::string_view bytes)
 {
-    std::size_t i = 0;
-    while (i < bytes.size()) {
-        const auto lead = static_cast<unsigned char>(bytes[i]);
-        if (lead < 0x80) {
-            ++i;
-            continue;
-        }
-        const std::size_t length = (lead & 0xE0) == 0xC0   ? 2
-                                   : (lead & 0xF0) == 0xE0 ? 3
-                                   : (lead & 0xF8) == 0xF0 ? 4
-                                                           : 0;
+    char32_t codePoint = 0;
+    for (std::size_t i = 0; i < bytes.size();) {
+        const std::size_t length = Utf8SequenceAt(bytes, i, &codePoint);
         if (length == 0)
-            return false;
-        constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
-        char32_t codePoint = lead & (0x7F >> length);
-        if (bytes.size() - i < length)
-            return false;
-        for (std::size_t k = 1; k < length; ++k) {
-            const auto next = static_cast<unsigned char>(bytes[i + k]);
-            if ((next & 0xC0) != 0x80)
-                return false;
-            codePoint = (codePoint << 6) | (next & 0x3F);
-        }
-        if (codePoint < kSmallest[length] || codePoint > 0x10FFFF
-            || (codePoint >= 0xD800 && codePoint <= 0xDFFF))
             return false;
         i += length;
     }
     return true;
+}
+
+std::u16string FileNameToUtf16(std::string_view bytes)
+{
+    std::u16string text;
+    text.reserve(bytes.size());
+    char32_t codePoint = 0;
+    for (std::size_t i = 0; i < bytes.size();) {
+        const std::size_t length = Utf8SequenceAt(bytes, i, &codePoint);
+        if (length == 0) {
+            text += static_cast<char16_t>(kEscapedByteBase + static_cast<unsigned char>(bytes[i]));
+            ++i;
+            continue;
+        }
+        if (codePoint < 0x10000) {
+            text += static_cast<char16_t>(codePoint);
+        } else {
+            text += static_cast<char16_t>(0xD800 + ((codePoint - 0x10000) >> 10));
+            text += static_cast<char16_t>(0xDC00 + ((codePoint - 0x10000) & 0x3FF));
+        }
+        i += length;
+    }
+    return text;
+}
+
+std::string FileNameFromUtf16(std::u16string_view text)
+{
+    std::string bytes;
+    bytes.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char16_t unit = text[i];
+        const bool pairs = unit >= 0xD800 && unit < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00
+                           && text[i + 1] < 0xE000;
+        if (pairs) {
+            AppendUtf8(bytes, 0x10000 + ((char32_t{unit} - 0xD800) << 10) + (text[i + 1] - 0xDC00));
+            ++i;
+        } else if (unit >= kEscapedByteBase + 0x80 && unit <= kEscapedByteBase + 0xFF) {
+            bytes += static_cast<char>(unit - kEscapedByteBase);
+        } else if (unit >= 0xD800 && unit < 0xE000) {
+            AppendUtf8(bytes, U'\uFFFD');  // a lone surrogate no file name's byte gave
+        } else {
+            AppendUtf8(bytes, unit);
+        }
+    }
+    return bytes;
 }
 
 std::string CutUtf8(std::string_view text, std::size_t maxBytes)

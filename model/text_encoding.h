@@ -24,6 +24,16 @@ void AppendUtf8(std::string& text, char32_t codePoint);
 // Strict UTF-8: no overlong forms, surrogates or code points above U+10FFFF.
 bool IsValidUtf8(std::string_view bytes);
 
+// A file name's bytes as UTF-16 without loss, for a toolkit that keeps names
+// as UTF-16: UTF-8 is decoded, and each byte that is not part of UTF-8 (a
+// name an old system wrote in KOI8-R or Windows-1251) becomes the lone
+// surrogate U+DC00 + byte, U+DC80 to U+DCFF, which no valid text contains.
+std::u16string FileNameToUtf16(std::string_view bytes);
+// The bytes FileNameToUtf16 was given, exactly; a name typed as text is
+// written as UTF-8. A lone surrogate outside U+DC80 to U+DCFF, which no name
+// read from the system gives, becomes U+FFFD.
+std::string FileNameFromUtf16(std::u16string_view text);
+
 // The text as it is when it has at most maxBytes bytes; otherwise its first
 // maxBytes bytes or fewer, cut before a UTF-8 continuation byte so that no
 // character is split, and an ellipsis «…».

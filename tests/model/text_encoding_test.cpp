@@ -189,6 +189,39 @@ TEST(Utf16Test, DecodesBothOrdersPairsAndMarksWhatIsWrong)
     }
 }
 
+// A name from an old disk must come back as the same bytes, or the file it
+// names cannot be opened again; names in UTF-8 read as their text.
+TEST(FileNameTest, EveryNameComesBackAsItsOwnBytes)
+{
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::u16string text;
+    };
+    const Case cases[] = {
+        {"UTF-8", "/data/данные 😀.txt", u"/data/данные 😀.txt"},
+        {"Windows-1251", "/d/\xE4\xE0\xED\xED\xFB\xE5.txt", u"/d/\xDCE4\xDCE0\xDCED\xDCED\xDCFB\xDCE5.txt"},
+        {"UTF-8 cut short, then ASCII", "\xD0x", u"\xDCD0x"},
+        {"overlong slash", "\xC0\xAF", u"\xDCC0\xDCAF"},
+        {"encoded surrogate", "\xED\xB2\x80", u"\xDCED\xDCB2\xDC80"},
+        {"valid after invalid", "\xFF\xD0\xB4", u"\xDCFFд"},
+        {"empty", "", u""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(model::FileNameToUtf16(c.bytes), c.text);
+        EXPECT_EQ(model::FileNameFromUtf16(c.text), c.bytes);
+    }
+    std::string everyByte;
+    for (int byte = 1; byte < 256; ++byte)
+        everyByte += static_cast<char>(byte);
+    EXPECT_EQ(model::FileNameFromUtf16(model::FileNameToUtf16(everyByte)), everyByte);
+    // A lone surrogate that stands for no byte is not a name's byte.
+    EXPECT_EQ(model::FileNameFromUtf16(u"a\xD800"
+                                       u"b\xDC41"),
+              "a\uFFFDb\uFFFD");
+}
+
 TEST(TrimmedTest, DropsSpacesAndTabsAtBothEndsOnly)
 {
     EXPECT_EQ(Trimmed(" X"), "X");
