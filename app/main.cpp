@@ -47,7 +47,7 @@ int main(int argc, char** argv)
     InstallRussianTranslations();
 
     CreateWindows();
-    OpenStartFile(Application::arguments());
+    OpenStartFile(FileNameArguments(argc, argv));
     const int status = Application::exec();
     DestroyWindows();
     return status;

@@ -5,6 +5,7 @@
 #include "forms/Unit3.h"
 #include "forms/Unit4.h"
 #include "forms/application.h"
+#include "forms/file_names.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -29,6 +30,14 @@ void OpenStartFile(const QStringList& arguments)
         return;
     QTimer::singleShot(0, Form1,
                        [path = arguments.at(1)] { Reporting(Form1, &TForm1::loadObservationFile)(path); });
+}
+
+QStringList FileNameArguments(int argc, const char* const* argv)
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(file_names::FromBytes(argv[i]));
+    return arguments;
 }
 
 void DestroyWindows()

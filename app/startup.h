@@ -12,5 +12,10 @@ void CreateWindows();
 // `arguments` are the program's, its name first.
 void OpenStartFile(const QStringList& arguments);
 
+// The program's arguments with every byte of a file name kept, which
+// QCoreApplication::arguments() loses for a name that is not UTF-8. Qt's
+// own options have left argv by the time the application object is made.
+QStringList FileNameArguments(int argc, const char* const* argv);
+
 // Destroys the windows CreateWindows made, the main window last.
 void DestroyWindows();

@@ -7,7 +7,9 @@
 #include "forms/data_files.h"
 #include "forms/export.h"
 #include "forms/file_chooser.h"
+#include "forms/file_names.h"
 #include "forms/number_locale.h"
+#include "forms/recent_files_menu.h"
 #include "forms/settings.h"
 #include "forms/sheet_columns_dialog.h"
 #include "forms/shell.h"
@@ -29,8 +31,6 @@
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFile>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLineSeries>
 #include <QLocale>
@@ -449,9 +449,8 @@ void TForm1::SpeedButton7Click()
         {this, settings::DialogFolder(), kObservationFileFilter}, {QStringLiteral("txt")});
     if (path.isEmpty())
         return;
-    model::WriteObservationFile(QFile::encodeName(path).toStdString(), m_book.observations);
-    settings::ObservationFileUsed(path);
-    showRecentFiles();
+    model::WriteObservationFile(file_names::Bytes(path), m_book.observations);
+    RecentFiles->remember(path);
 }
 
 void TForm1::N5Click()
@@ -463,28 +462,27 @@ void TForm1::N5Click()
 void TForm1::N7Click()
 {
     const QString path = file_chooser::ChooseFileToOpen({this, settings::DialogFolder(), kOpenFilter});
-    if (path.isEmpty() || !QFileInfo::exists(path))
+    if (path.isEmpty() || !file_names::Exists(path))
         return;
     loadObservationFile(path);
 }
 
 void TForm1::loadObservationFile(const QString& path)
 {
-    if (model::FormatOfFileName(path.toStdString()) != model::SpreadsheetFormat::kNone) {
+    if (model::FormatOfFileName(file_names::Bytes(path)) != model::SpreadsheetFormat::kNone) {
         loadSpreadsheet(path);
         return;
     }
     // The data are cleared only once the file has been read.
     model::ObservationFileReport report(DecimalSeparator());
     const std::vector<model::ObservationLine> lines =
-        model::ReadObservationFile(QFile::encodeName(path).toStdString(), &report);
+        model::ReadObservationFile(file_names::Bytes(path), &report);
     {
         const auto refresh = qScopeGuard([this] { showWorkbook(); });
         m_history->runCommand(QStringLiteral("загрузку файла"),
                               [&] { model::LoadObservations(m_book, lines); });
     }
-    settings::ObservationFileUsed(path);
-    showRecentFiles();
+    RecentFiles->remember(path);
     // Told over the table that shows what loaded.
     const std::string notice = model::LoadNotice(report);
     if (!notice.empty())
@@ -494,8 +492,8 @@ void TForm1::loadObservationFile(const QString& path)
 void TForm1::loadSpreadsheet(const QString& path)
 {
     // Read, picked and checked before anything changes: a bad file leaves the data as they were.
-    const model::Spreadsheet book = model::ReadSpreadsheetFile(QFile::encodeName(path).toStdString(),
-                                                               model::FormatOfFileName(path.toStdString()));
+    const std::string file = file_names::Bytes(path);
+    const model::Spreadsheet book = model::ReadSpreadsheetFile(file, model::FormatOfFileName(file));
     model::ColumnPick pick = sheet_columns::Remembered(path, book).value_or(model::GuessColumns(book));
     if (model::PickNeedsConfirming(book, pick)) {
         const std::optional<model::ColumnPick> chosen = sheet_columns::Choose(this, book, pick);
@@ -510,34 +508,7 @@ void TForm1::loadSpreadsheet(const QString& path)
         m_history->runCommand(QStringLiteral("загрузку файла"),
                               [&] { model::LoadPickedObservations(m_book, picked); });
     }
-    settings::ObservationFileUsed(path);
-    showRecentFiles();
-}
-
-void TForm1::openRecentFile(const QString& path)
-{
-    if (!QFileInfo::exists(path)) {
-        // Reading it below gives the usual message; the list keeps only files that are there.
-        settings::ForgetObservationFile(path);
-        showRecentFiles();
-    }
-    loadObservationFile(path);
-}
-
-void TForm1::showRecentFiles()
-{
-    // The entries are relabelled, never deleted: this runs inside a click on one of them.
-    const QStringList files = settings::RecentObservationFiles();
-    const QList<QAction*> entries = RecentFilesMenu->actions();
-    for (int i = 0; i < entries.size(); ++i) {
-        entries[i]->setVisible(i < files.size());
-        if (i >= files.size())
-            continue;
-        const QString shown = QDir::toNativeSeparators(files[i]).replace(u'&', QStringLiteral("&&"));
-        entries[i]->setText(QStringLiteral("&%1 %2").arg(i + 1).arg(shown));
-        entries[i]->setData(files[i]);
-    }
-    RecentFilesMenu->setEnabled(!files.isEmpty());
+    RecentFiles->remember(path);
 }
 
 void TForm1::N10Click()
@@ -665,13 +636,9 @@ void TForm1::setUpExports()
 
     // "Файл" comes first in the menu bar, whatever menus are there already.
     auto* file = new QMenu(QStringLiteral("&Файл"), this);
-    RecentFilesMenu = file->addMenu(QStringLiteral("&Недавние файлы"));
-    for (int i = 0; i < settings::kRecentFileCount; ++i) {
-        QAction* entry = RecentFilesMenu->addAction(QString());
-        connect(entry, &QAction::triggered, this,
-                [this, entry] { Reporting(this, &TForm1::openRecentFile)(entry->data().toString()); });
-    }
-    showRecentFiles();
+    RecentFiles = new RecentFilesMenu(file);
+    file->addMenu(RecentFiles);
+    connect(RecentFiles, &RecentFilesMenu::fileChosen, this, Reporting(this, &TForm1::loadObservationFile));
     N15 = file->addAction(QStringLiteral("Сохранить &отчёт…"));
     N16 = file->addAction(QStringLiteral("Сохранить расчёт в &таблицу…"));
     N17 = file->addAction(QStringLiteral("Сохранить отчёт для &редактирования…"));
@@ -780,7 +747,7 @@ void TForm1::N16Click()
         {this, settings::DialogFolder(), QStringLiteral("Книга Excel (*.xlsx)")}, {QStringLiteral("xlsx")});
     if (path.isEmpty())
         return;
-    model::ReplaceFile(QFile::encodeName(path).toStdString(), sheet);
+    model::ReplaceFile(file_names::Bytes(path), sheet);
     settings::FileUsed(path);
 }
 
@@ -805,9 +772,10 @@ QString DroppedObservationFile(const QMimeData* data)
 {
     if (!data->hasUrls() || data->urls().size() != 1 || !data->urls().front().isLocalFile())
         return {};
-    const QString path = data->urls().front().toLocalFile();
-    const bool readable = path.endsWith(QStringLiteral(".txt"), Qt::CaseInsensitive)
-                          || model::FormatOfFileName(path.toStdString()) != model::SpreadsheetFormat::kNone;
+    const QString path = file_names::FromUrl(data->urls().front());
+    const bool readable =
+        path.endsWith(QStringLiteral(".txt"), Qt::CaseInsensitive)
+        || model::FormatOfFileName(file_names::Bytes(path)) != model::SpreadsheetFormat::kNone;
     return readable ? path : QString();
 }
 

@@ -14,6 +14,7 @@
 class QMenu;
 class QAction;
 class QLineSeries;
+class RecentFilesMenu;
 class WorkbookHistory;
 
 // The main window: observations, calculation and fit tables, results, chart
@@ -54,7 +55,7 @@ public:
     QAction* N15;  // "Сохранить отчёт…"
     QAction* N16;  // "Сохранить расчёт в таблицу…": an .xlsx with live formulas
     QAction* N17;  // "Сохранить отчёт для редактирования…": an .odt with the worked solution
-    QMenu* RecentFilesMenu;  // "Недавние файлы", the observation files used last
+    RecentFilesMenu* RecentFiles;  // "Недавние файлы", the observation files used last
 
     // The menu bar: forecast window, instruction (F1), about box, the method page.
     QAction* N10;
@@ -126,12 +127,9 @@ private:
     void showStatistics();
     void setUpResidualPage();
     void showResiduals();
-    // "Недавние файлы": a file that has gone is dropped from the list and reported as "Окрыть" reports it.
-    void openRecentFile(const QString& path);
     // Loads a spreadsheet's observations, asking for the sheet and columns
     // when the pick is not plain (remembered per file).
     void loadSpreadsheet(const QString& path);
-    void showRecentFiles();
     // "Вычислить": the estimation of the observations, shown.
     model::ComputeOutcome compute();
     // compute() for a report, which must hold the results of the observations

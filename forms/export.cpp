@@ -1,12 +1,12 @@
 #include "forms/export.h"
 
 #include "forms/application.h"
+#include "forms/file_names.h"
 #include "model/file_io.h"
 #include "model/report.h"
 
 #include <QApplication>
 #include <QBuffer>
-#include <QFile>
 #include <QImage>
 #include <QPageLayout>
 #include <QPageSize>
@@ -35,8 +35,9 @@ const QString kResidualImage = QStringLiteral("residuals.png");
 
 [[noreturn]] void Fail(const QString& reason, const QString& path)
 {
-    throw std::runtime_error(
-        QStringLiteral("%1\nНе удалось записать файл «%2».").arg(reason, path).toStdString());
+    throw std::runtime_error(QStringLiteral("%1\nНе удалось записать файл «%2».")
+                                 .arg(reason, file_names::Shown(path))
+                                 .toStdString());
 }
 
 // Runs `write` into memory, then saves what it wrote as the observation
@@ -51,7 +52,7 @@ void WriteWhole(const QString& path, Write write)
     if (!write(buffer))
         Fail(QStringLiteral("Не удалось нарисовать содержимое."), path);
     buffer.close();
-    model::ReplaceFile(QFile::encodeName(path).toStdString(),
+    model::ReplaceFile(file_names::Bytes(path),
                        std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
 }
 

@@ -1,5 +1,7 @@
 #include "forms/file_chooser.h"
 
+#include "forms/file_names.h"
+
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -51,8 +53,9 @@ Chooser& SaveChooser()
 OverwriteQuestion& Question()
 {
     static OverwriteQuestion question = [](QWidget* parent, const QString& path) {
-        return QMessageBox::question(parent, QString(),
-                                     QStringLiteral("Файл «%1» уже существует. Заменить его?").arg(path))
+        return QMessageBox::question(
+                   parent, QString(),
+                   QStringLiteral("Файл «%1» уже существует. Заменить его?").arg(file_names::Shown(path)))
                == QMessageBox::Yes;
     };
     return question;
@@ -90,12 +93,14 @@ QString StartFolder(const QString& folder, bool forSaving)
 
 QString ChooseFileToOpen(const Request& request)
 {
-    return OpenChooser()({request.parent, StartFolder(request.folder, false), request.filter});
+    return file_names::FromDialog(
+        OpenChooser()({request.parent, StartFolder(request.folder, false), request.filter}));
 }
 
 QString ChooseFileToSave(const Request& request)
 {
-    return SaveChooser()({request.parent, StartFolder(request.folder, true), request.filter});
+    return file_names::FromDialog(
+        SaveChooser()({request.parent, StartFolder(request.folder, true), request.filter}));
 }
 
 bool MayOverwrite(QWidget* parent, const QString& path)
@@ -113,7 +118,7 @@ QString ChooseFileToSaveAs(const Request& request, const QStringList& extensions
             return chosen;
     QString path = chosen + u'.' + extensions.front();
     // The dialog asked about the name it returned, not about the one extended here.
-    if (QFileInfo::exists(path) && !MayOverwrite(request.parent, path))
+    if (file_names::Exists(path) && !MayOverwrite(request.parent, path))
         return {};
     return path;
 }

@@ -31,7 +31,8 @@ OverwriteQuestion SetOverwriteQuestion(OverwriteQuestion question);
 // that is not there would offer its name as the file's.
 QString StartFolder(const QString& folder, bool forSaving);
 
-// The dialogs start in StartFolder(request.folder).
+// The dialogs start in StartFolder(request.folder). A chosen name that is not
+// UTF-8 comes back with its bytes (file_names::FromDialog).
 QString ChooseFileToOpen(const Request& request);
 // The save dialog itself asks before replacing the file it returns.
 QString ChooseFileToSave(const Request& request);

@@ -1,5 +1,8 @@
 #include "forms/settings.h"
 
+#include "forms/file_names.h"
+#include "model/text_encoding.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -42,9 +45,16 @@ QSettings Settings()
     return QSettings();
 }
 
+// A name in UTF-8 is kept as text, readable in the file and as earlier
+// versions kept it; another name as its bytes, which text would lose.
 void SetRecentObservationFiles(const QStringList& files)
 {
-    Settings().setValue(kRecentKey, files.mid(0, kRecentFileCount));
+    QVariantList kept;
+    for (const QString& file : files.mid(0, kRecentFileCount)) {
+        const std::string bytes = file_names::Bytes(file);
+        kept.append(model::IsValidUtf8(bytes) ? QVariant(file) : QVariant(QByteArray::fromStdString(bytes)));
+    }
+    Settings().setValue(kRecentKey, kept);
 }
 
 }  // namespace
@@ -74,8 +84,23 @@ void ObservationFileUsed(const QString& path)
 
 QStringList RecentObservationFiles()
 {
-    // A list written by hand may be longer than the menu.
-    return Settings().value(kRecentKey).toStringList().mid(0, kRecentFileCount);
+    // A list of one entry reads as the entry alone.
+    const QVariant value = Settings().value(kRecentKey);
+    const QVariantList entries = value.canConvert<QVariantList>() && value.typeId() != QMetaType::QString
+                                         && value.typeId() != QMetaType::QByteArray
+                                     ? value.toList()
+                                     : QVariantList{value};
+    QStringList files;
+    for (const QVariant& entry : entries) {
+        // A list written by hand may be longer than the menu.
+        if (files.size() == kRecentFileCount)
+            break;
+        if (entry.typeId() == QMetaType::QByteArray)
+            files.append(file_names::FromBytes(entry.toByteArray().toStdString()));
+        else if (!entry.toString().isEmpty())
+            files.append(entry.toString());
+    }
+    return files;
 }
 
 void ForgetObservationFile(const QString& path)

@@ -439,6 +439,18 @@ TEST(Cli, ReadsTheColumnsOfASpreadsheet)
     fs::remove(table);
 }
 
+// A file from an old disk named in Windows-1251, «данные.txt»: the name's
+// bytes are not UTF-8, and the program opens the file they name.
+TEST(Cli, OpensAFileWhoseNameIsNotUtf8)
+{
+    const fs::path file = TempPath("\xE4\xE0\xED\xED\xFB\xE5.txt");
+    fs::copy_file(kExample, file, fs::copy_options::overwrite_existing);
+    const Outcome run = RunCli("", "--json --separator , '" + file.string() + "'");
+    fs::remove(file);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find(R"j("alfa": 0.254133)j"), std::string::npos) << run.out;
+}
+
 // A FIFO nobody writes to is refused at once; opening it would wait for ever.
 TEST(Cli, RefusesAFifoWithoutWaiting)
 {

@@ -1,4 +1,6 @@
 #include "forms/Unit1.h"
+#include "forms/file_names.h"
+#include "forms/recent_files_menu.h"
 #include "forms/settings.h"
 #include "tests/forms/main_window_fixture.h"
 
@@ -7,10 +9,14 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QStandardPaths>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -38,7 +44,7 @@ protected:
     QList<QAction*> recentEntries() const
     {
         QList<QAction*> shown;
-        for (QAction* action : window->RecentFilesMenu->actions())
+        for (QAction* action : window->RecentFiles->actions())
             if (action->isVisible())
                 shown.append(action);
         return shown;
@@ -91,9 +97,9 @@ TEST_F(RememberedFilesTest, RecentFilesListTheLastFiveNewestFirstOnce)
 {
     QMenu* file = window->menuBar()->actions().front()->menu();
     ASSERT_NE(file, nullptr);
-    EXPECT_TRUE(file->actions().contains(window->RecentFilesMenu->menuAction()));
-    EXPECT_EQ(window->RecentFilesMenu->title(), QStringLiteral("&Недавние файлы"));
-    EXPECT_FALSE(window->RecentFilesMenu->isEnabled());
+    EXPECT_TRUE(file->actions().contains(window->RecentFiles->menuAction()));
+    EXPECT_EQ(window->RecentFiles->title(), QStringLiteral("&Недавние файлы"));
+    EXPECT_FALSE(window->RecentFiles->isEnabled());
 
     QStringList files;
     for (int i = 1; i <= 6; ++i)
@@ -109,7 +115,7 @@ TEST_F(RememberedFilesTest, RecentFilesListTheLastFiveNewestFirstOnce)
     };
     const QStringList expected{entry(1, saveChoice), entry(2, files[2]), entry(3, files[5]),
                                entry(4, files[4]), entry(5, files[3])};
-    EXPECT_TRUE(window->RecentFilesMenu->isEnabled());
+    EXPECT_TRUE(window->RecentFiles->isEnabled());
     EXPECT_EQ(recentMenu(), expected);
     // Remembered for the next run.
     window = std::make_unique<TForm1>();
@@ -138,6 +144,40 @@ TEST_F(RememberedFilesTest, ARecentFileLoadsAndOneThatVanishedIsReportedAndDropp
     EXPECT_EQ(settings::RecentObservationFiles(), QStringList{kept});
     ASSERT_EQ(recentEntries().size(), 1);
     EXPECT_TRUE(recentEntries().front()->text().endsWith(QDir::toNativeSeparators(kept)));
+}
+
+// A name an old system wrote in Windows-1251, «данные.txt», is not UTF-8:
+// Qt's dialog shows and returns it with «�» for each byte, and Qt's own
+// conversions lose the bytes. It opens from the dialog, the recent list
+// (also after a restart) and a drop all the same.
+TEST_F(RememberedFilesTest, AFileNamedInAnOldCodePageOpensEveryWay)
+{
+    const std::string folder = file_names::Bytes(path("old disk"));
+    ASSERT_TRUE(QDir().mkpath(path("old disk")));
+    const std::string name = folder + "/\xE4\xE0\xED\xED\xFB\xE5.txt";
+    std::ofstream(name, std::ios::binary) << "1:1:1\r\n1:1:1\r\n1:1:1\r\n";
+    // Qt cannot remove it with the test's folder.
+    const auto removeFile = qScopeGuard([&name] { std::filesystem::remove(name); });
+    const QString asDialogShowsIt = QFile::decodeName(QByteArray::fromStdString(name));
+    ASSERT_FALSE(QFileInfo::exists(asDialogShowsIt));
+
+    open(asDialogShowsIt);
+    EXPECT_EQ(window->LabeledEdit1->text(), "3");
+    ASSERT_EQ(recentEntries().size(), 1);
+    EXPECT_EQ(recentEntries().front()->text(),
+              "&1 " + QDir::toNativeSeparators(path("old disk/\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD.txt")));
+
+    window = std::make_unique<TForm1>();
+    ASSERT_EQ(recentEntries().size(), 1);
+    recentEntries().front()->trigger();
+    EXPECT_EQ(window->LabeledEdit1->text(), "3");
+
+    window->SpeedButton5->click();
+    // As a desktop sends it: the name's bytes percent-encoded.
+    const QByteArray address = "file://" + QByteArray::fromStdString(name).toPercentEncoding("/");
+    EXPECT_TRUE(dropOnto({QUrl::fromEncoded(address)})) << address.toStdString();
+    EXPECT_EQ(window->LabeledEdit1->text(), "3");
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
 }
 
 TEST_F(RememberedFilesTest, MenusHaveMnemonicsAndTheSpinnerAndChartsHaveNames)

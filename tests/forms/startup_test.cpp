@@ -3,10 +3,16 @@
 #include "forms/Unit2.h"
 #include "forms/Unit3.h"
 #include "forms/Unit4.h"
+#include "forms/file_names.h"
 #include "tests/forms/gui_fixture.h"
 
 #include <QCoreApplication>
+#include <QScopeGuard>
 #include <QTimer>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
 
 using StartupTest = GuiTest;
 
@@ -45,6 +51,12 @@ TEST_F(StartupTest, AFileNamedOnTheCommandLineLoadsOnceTheProgramRuns)
 {
     const QString example = QStringLiteral(COBB_EXAMPLES_DIR "/cobb-douglas-1928.txt");
     const QString missing = path("missing.txt");
+    // «данные.txt» in Windows-1251, not UTF-8: the arguments as main() has them.
+    const std::string oldCodePage = file_names::Bytes(path("")) + "/\xE4\xE0\xED\xED\xFB\xE5.txt";
+    std::ofstream(oldCodePage, std::ios::binary) << "1:1:1\n1:1:1\n";
+    // Qt cannot remove it with the test's folder.
+    const auto removeFile = qScopeGuard([&oldCodePage] { std::filesystem::remove(oldCodePage); });
+    const char* const oldCodePageArguments[] = {"cobb-douglas", oldCodePage.c_str()};
     struct Case {
         QStringList arguments;
         QString count;
@@ -54,6 +66,7 @@ TEST_F(StartupTest, AFileNamedOnTheCommandLineLoadsOnceTheProgramRuns)
         {{"cobb-douglas"}, "1", {}},
         {{"cobb-douglas", example}, "24", {}},
         {{"cobb-douglas", missing}, "1", QStringLiteral("Не удалось прочитать файл «%1».").arg(missing)},
+        {FileNameArguments(2, oldCodePageArguments), "2", {}},
     };
     for (const Case& test : cases) {
         errors.clear();
