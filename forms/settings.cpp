@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QUrl>
 
 namespace settings {
 namespace {
@@ -20,15 +21,20 @@ const QString kRecentKey = QStringLiteral("files/recent");
 constexpr qint64 kMaxSettingsBytes = qint64{1} << 20;
 
 // The settings file's name as QSettings() finds it, got without reading
-// the file: a format of the same extension whose reader reads nothing.
+// the file: the name of a format whose reader reads nothing, under an
+// extension of its own. QSettings shares what it read of a file among all
+// its objects for that file: the same extension would have every later
+// QSettings() find the file empty.
 QString SettingsFileName()
 {
+    static const QString kNameOnlyExtension = QStringLiteral("conf-name-only");
     static const QSettings::Format kNameOnly = QSettings::registerFormat(
-        QStringLiteral("conf"), [](QIODevice&, QSettings::SettingsMap&) { return true; },
+        kNameOnlyExtension, [](QIODevice&, QSettings::SettingsMap&) { return true; },
         [](QIODevice&, const QSettings::SettingsMap&) { return true; });
-    return QSettings(kNameOnly, QSettings::UserScope, QCoreApplication::organizationName(),
-                     QCoreApplication::applicationName())
-        .fileName();
+    const QString name = QSettings(kNameOnly, QSettings::UserScope, QCoreApplication::organizationName(),
+                                   QCoreApplication::applicationName())
+                             .fileName();
+    return name.chopped(kNameOnlyExtension.size()) + QStringLiteral("conf");
 }
 
 // The user's settings. A settings file that is too large, or not a regular
@@ -45,14 +51,17 @@ QSettings Settings()
     return QSettings();
 }
 
-// A name in UTF-8 is kept as text, readable in the file and as earlier
-// versions kept it; another name as its bytes, which text would lose.
+// A name in UTF-8 is kept as text, as earlier versions kept it; another as
+// a file address of its percent-encoded bytes, which text would lose.
 void SetRecentObservationFiles(const QStringList& files)
 {
-    QVariantList kept;
+    QStringList kept;
     for (const QString& file : files.mid(0, kRecentFileCount)) {
         const std::string bytes = file_names::Bytes(file);
-        kept.append(model::IsValidUtf8(bytes) ? QVariant(file) : QVariant(QByteArray::fromStdString(bytes)));
+        kept.append(
+            model::IsValidUtf8(bytes)
+                ? file
+                : QString::fromLatin1("file://" + QByteArray::fromStdString(bytes).toPercentEncoding("/")));
     }
     Settings().setValue(kRecentKey, kept);
 }
@@ -84,22 +93,12 @@ void ObservationFileUsed(const QString& path)
 
 QStringList RecentObservationFiles()
 {
-    // A list of one entry reads as the entry alone.
-    const QVariant value = Settings().value(kRecentKey);
-    const QVariantList entries = value.canConvert<QVariantList>() && value.typeId() != QMetaType::QString
-                                         && value.typeId() != QMetaType::QByteArray
-                                     ? value.toList()
-                                     : QVariantList{value};
     QStringList files;
-    for (const QVariant& entry : entries) {
-        // A list written by hand may be longer than the menu.
-        if (files.size() == kRecentFileCount)
-            break;
-        if (entry.typeId() == QMetaType::QByteArray)
-            files.append(file_names::FromBytes(entry.toByteArray().toStdString()));
-        else if (!entry.toString().isEmpty())
-            files.append(entry.toString());
-    }
+    // A list written by hand may be longer than the menu.
+    for (const QString& entry : Settings().value(kRecentKey).toStringList().mid(0, kRecentFileCount))
+        files.append(entry.startsWith(QStringLiteral("file://"))
+                         ? file_names::FromUrl(QUrl::fromEncoded(entry.toLatin1()))
+                         : entry);
     return files;
 }
 

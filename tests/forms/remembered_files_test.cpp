@@ -199,6 +199,26 @@ TEST_F(RememberedFilesTest, MenusHaveMnemonicsAndTheSpinnerAndChartsHaveNames)
     EXPECT_NE(window->UpDown1->upButton()->accessibleName(), window->UpDown1->downButton()->accessibleName());
 }
 
+// The settings a run before this one wrote, the file as it is on disk when
+// the program starts, with a name from an old disk among them.
+TEST_F(RememberedFilesTest, ALaterRunReadsTheSettingsTheLastRunWrote)
+{
+    const QString file = QSettings().fileName();
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(file).absolutePath()));
+    QFile written(file);
+    ASSERT_TRUE(written.open(QIODevice::WriteOnly));
+    written.write("[files]\nrecent=/data/a.txt, file:///data/%E4%E0%ED%ED%FB%E5.txt\n");
+    written.close();
+
+    window = std::make_unique<TForm1>();
+    EXPECT_EQ(
+        recentMenu(),
+        (QStringList{"&1 " + QDir::toNativeSeparators("/data/a.txt"),
+                     "&2 " + QDir::toNativeSeparators("/data/\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD.txt")}));
+    EXPECT_EQ(file_names::Bytes(settings::RecentObservationFiles().value(1)),
+              "/data/\xE4\xE0\xED\xED\xFB\xE5.txt");
+}
+
 // What the settings may cost is bounded by a small file, whatever the file
 // holds: a list written by hand shows its first five, and a huge file is set
 // aside, kept for the user, and the settings start afresh.
