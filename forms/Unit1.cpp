@@ -733,8 +733,12 @@ void TForm1::N15Click()
         {this, settings::DialogFolder(), QStringLiteral("Документ PDF (*.pdf)")}, {QStringLiteral("pdf")});
     if (path.isEmpty())
         return;
-    exporting::WriteReport(path, m_book, DecimalSeparator(), Chart1, Chart2,
-                           m_forecast ? m_forecast() : nullptr);
+    if (!exporting::WriteReport(path, m_book, DecimalSeparator(), Chart1, Chart2,
+                                m_forecast ? m_forecast() : nullptr)) {
+        Application::instance()->reportWarning(
+            QStringLiteral("Сохранение отчёта отменено: файл «%1» не записан.").arg(file_names::Shown(path)));
+        return;
+    }
     settings::FileUsed(path);
 }
 

@@ -5,23 +5,30 @@
 #include "model/file_io.h"
 #include "model/report.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QBuffer>
+#include <QFontMetrics>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QProgressDialog>
+#include <QScreen>
 #include <QSvgGenerator>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextDocumentWriter>
+#include <QTextFrame>
 #include <QUrl>
 #include <QWidget>
 
 #include <stdexcept>
 #include <string_view>
+#include <utility>
 
 namespace exporting {
 
@@ -40,20 +47,32 @@ const QString kResidualImage = QStringLiteral("residuals.png");
                                  .toStdString());
 }
 
+enum class Drawing { kDone, kFailed, kCancelled };
+
+Drawing DrawnIf(bool done)
+{
+    return done ? Drawing::kDone : Drawing::kFailed;
+}
+
 // Runs `write` into memory, then saves what it wrote as the observation
 // file is saved: replacing `path` only once complete, through links, never
 // replacing a FIFO, a device, a read-only file or one with other hard links.
+// A cancelled drawing leaves the file as it was. Returns whether the file was written.
 template <typename Write>
-void WriteWhole(const QString& path, Write write)
+bool WriteWhole(const QString& path, Write write)
 {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    if (!write(buffer))
+    const Drawing drawing = write(buffer);
+    if (drawing == Drawing::kCancelled)
+        return false;
+    if (drawing == Drawing::kFailed || bytes.isEmpty())
         Fail(QStringLiteral("Не удалось нарисовать содержимое."), path);
     buffer.close();
     model::ReplaceFile(file_names::Bytes(path),
                        std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    return true;
 }
 
 QImage Picture(QWidget* widget)
@@ -103,12 +122,73 @@ void LayOutReport(QTextDocument& document, const std::string& html, QWidget* cha
     SetPictureHeights(document);
 }
 
+int& ProgressDelay()
+{
+    static int milliseconds = 500;
+    return milliseconds;
+}
+
+// Prints the document on the writer's pages with 2 cm margins and the page
+// number at the foot, as QTextDocument::print() does, a page at a time so
+// that `progress` shows each page and may cancel. Laid out for the writer
+// itself: print() would first copy the whole document.
+Drawing PrintPages(QTextDocument& document, QPdfWriter& writer, QProgressDialog& progress)
+{
+    QPainter painter;
+    if (!painter.begin(&writer))
+        return Drawing::kFailed;
+    QAbstractTextDocumentLayout* layout = document.documentLayout();
+    layout->setPaintDevice(&writer);
+    // Margins are in the screen's pixels, which the layout scales to the writer's.
+    const qreal screenDpi =
+        QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->logicalDotsPerInchY() : 96;
+    const qreal margin = 2 / 2.54 * screenDpi;
+    QTextFrameFormat frame = document.rootFrame()->frameFormat();
+    frame.setMargin(margin);
+    document.rootFrame()->setFrameFormat(frame);
+    const QSizeF page(writer.width(), writer.height());
+    document.setPageSize(page);
+
+    const qreal deviceMargin = margin * writer.logicalDpiY() / screenDpi;
+    const QPointF numberAt(page.width() - deviceMargin,
+                           page.height() - deviceMargin
+                               + QFontMetrics(document.defaultFont(), &writer).ascent()
+                               + 5 * writer.logicalDpiY() / 72.0);
+    const int pages = document.pageCount();
+    progress.setMaximum(pages);
+    for (int index = 0; index < pages; ++index) {
+        progress.setLabelText(
+            QStringLiteral("Сохранение отчёта: страница %1 из %2…").arg(index + 1).arg(pages));
+        if (progress.wasCanceled())
+            return Drawing::kCancelled;
+        if (index > 0)
+            writer.newPage();
+        const QRectF view(0, index * page.height(), page.width(), page.height());
+        painter.save();
+        painter.translate(0, -view.top());
+        painter.setClipRect(view);
+        QAbstractTextDocumentLayout::PaintContext context;
+        context.clip = view;
+        context.palette.setColor(QPalette::Text, Qt::black);
+        layout->draw(&painter, context);
+        painter.setClipping(false);
+        painter.setFont(document.defaultFont());
+        const QString number = QString::number(index + 1);
+        painter.drawText(QPointF(numberAt.x() - painter.fontMetrics().horizontalAdvance(number),
+                                 numberAt.y() + view.top()),
+                         number);
+        painter.restore();
+        progress.setValue(index + 1);
+    }
+    return DrawnIf(painter.end());
+}
+
 }  // namespace
 
 void SaveChartPicture(QWidget* chart, const QString& path)
 {
     if (!path.endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive)) {
-        WriteWhole(path, [chart](QBuffer& file) { return Picture(chart).save(&file, "PNG"); });
+        WriteWhole(path, [chart](QBuffer& file) { return DrawnIf(Picture(chart).save(&file, "PNG")); });
         return;
     }
     WriteWhole(path, [chart](QBuffer& file) {
@@ -119,31 +199,34 @@ void SaveChartPicture(QWidget* chart, const QString& path)
         generator.setTitle(ProgramName());
         QPainter painter;
         if (!painter.begin(&generator))
-            return false;
+            return Drawing::kFailed;
         chart->render(&painter);
-        return painter.end();
+        return DrawnIf(painter.end());
     });
 }
 
-void WriteReport(const QString& path, const model::Workbook& book, char separator, QWidget* chart,
+bool WriteReport(const QString& path, const model::Workbook& book, char separator, QWidget* chart,
                  QWidget* residualChart, const model::Table* forecast)
 {
-    WriteWhole(path, [&](QBuffer& file) {
+    // Shown once the report has taken longer than the delay, the time laying out its text counted.
+    QProgressDialog progress(QStringLiteral("Сохранение отчёта…"), QStringLiteral("Отмена"), 0, 1,
+                             chart->window());
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(ProgressDelay());
+    progress.setValue(0);
+
+    QTextDocument document;
+    LayOutReport(
+        document,
+        model::ReportHtml(book, separator, kChartImage.toStdString(), kResidualImage.toStdString(), forecast),
+        chart, residualChart);
+    return WriteWhole(path, [&](QBuffer& file) {
         QPdfWriter writer(&file);
         writer.setPageSize(QPageSize(QPageSize::A4));
-        // QTextDocument::print() puts its own 2 cm margins inside the page.
         writer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
         writer.setTitle(QStringLiteral("Производственная функция Кобба-Дугласа"));
         writer.setCreator(ProgramName());
-
-        QTextDocument document;
-        LayOutReport(document,
-                     model::ReportHtml(book, separator, kChartImage.toStdString(),
-                                       kResidualImage.toStdString(), forecast),
-                     chart, residualChart);
-        document.print(&writer);
-        // print() keeps its failures to itself: a report that was written has pages.
-        return file.size() > 0;
+        return PrintPages(document, writer, progress);
     });
 }
 
@@ -157,8 +240,13 @@ void WriteEditableReport(const QString& path, const model::Workbook& book, char 
         QTextDocument document;
         LayOutReport(document, html, chart, residualChart);
         QTextDocumentWriter writer(&file, "odf");
-        return writer.write(&document);
+        return DrawnIf(writer.write(&document));
     });
+}
+
+int SetProgressDelay(int milliseconds)
+{
+    return std::exchange(ProgressDelay(), milliseconds);
 }
 
 }  // namespace exporting

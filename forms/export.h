@@ -19,8 +19,11 @@ namespace exporting {
 void SaveChartPicture(QWidget* chart, const QString& path);
 
 // The report of the book on A4 pages, with the pictures of the chart and of
-// the residual chart, and the forecast table when it holds a forecast.
-void WriteReport(const QString& path, const model::Workbook& book, char separator, QWidget* chart,
+// the residual chart, and the forecast table when it holds a forecast. A
+// window-modal dialog over the chart's window shows the pages as they are
+// written, once that takes longer than the progress delay; cancelled there,
+// the report is not written and this returns false.
+bool WriteReport(const QString& path, const model::Workbook& book, char separator, QWidget* chart,
                  QWidget* residualChart, const model::Table* forecast);
 
 // The same report as an OpenDocument text (.odt) that a word processor
@@ -28,5 +31,9 @@ void WriteReport(const QString& path, const model::Workbook& book, char separato
 // WriteReport does, and std::runtime_error for a book not computed.
 void WriteEditableReport(const QString& path, const model::Workbook& book, char separator, QWidget* chart,
                          QWidget* residualChart, const model::Table* forecast);
+
+// How long the report is written before its progress shows, in
+// milliseconds; returns the previous delay.
+int SetProgressDelay(int milliseconds);
 
 }  // namespace exporting

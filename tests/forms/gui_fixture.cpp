@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QLineEdit>
+#include <QProgressDialog>
 #include <QSettings>
 #include <QTest>
 #include <QWidget>
@@ -39,7 +40,9 @@ void GuiTest::SetUp()
 
     m_modalWatchdog.setInterval(100);
     QObject::connect(&m_modalWatchdog, &QTimer::timeout, [] {
-        if (QWidget* modal = QApplication::activeModalWidget()) {
+        // A progress dialog waits for nobody: the work behind it goes on.
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal && !qobject_cast<QProgressDialog*>(modal)) {
             ADD_FAILURE() << "unexpected modal dialog: " << modal->windowTitle().toStdString();
             modal->close();
         }

@@ -14,7 +14,10 @@
 #include <QGuiApplication>
 #include <QLineSeries>
 #include <QMenuBar>
+#include <QProgressDialog>
+#include <QScopeGuard>
 #include <QTest>
+#include <QTimer>
 #include <QValueAxis>
 
 #include <algorithm>
@@ -364,6 +367,57 @@ TEST_F(MainWindowToolsTest, AFailedSaveNamesTheFile)
         errors.front(),
         QStringLiteral("I/O error 2\nНе удалось записать файл «%1»: нет папки, в которой он должен быть.")
             .arg(saveChoice));
+}
+
+// The report shows its pages as they are written. Cancelled, it writes
+// nothing, leaves a file of its name as it was, and says so.
+TEST_F(MainWindowToolsTest, TheReportShowsItsPagesAndACancelledOneWritesNothing)
+{
+    computeExample();
+    const int previousDelay = exporting::SetProgressDelay(0);
+    const auto restoreDelay = qScopeGuard([previousDelay] { exporting::SetProgressDelay(previousDelay); });
+    saveChoice = path("report.pdf");
+    for (const bool cancel : {false, true}) {
+        SCOPED_TRACE(cancel ? "cancelled" : "written");
+        warnings.clear();
+        write(saveChoice, "the report saved earlier");
+        QStringList labels;
+        int pages = 0;
+        QTimer watcher;
+        watcher.setInterval(0);
+        QObject::connect(&watcher, &QTimer::timeout, [&] {
+            for (QProgressDialog* progress : window->findChildren<QProgressDialog*>()) {
+                if (!progress->isVisible())
+                    continue;
+                if (!labels.contains(progress->labelText()))
+                    labels.append(progress->labelText());
+                pages = progress->maximum();
+                if (cancel)
+                    progress->cancel();
+            }
+        });
+        watcher.start();
+        window->N15->trigger();
+        watcher.stop();
+
+        EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+        ASSERT_GE(pages, 3);
+        ASSERT_FALSE(labels.isEmpty());
+        EXPECT_TRUE(labels.front().startsWith(QStringLiteral("Сохранение отчёта: страница ")))
+            << labels.front().toStdString();
+        if (cancel) {
+            EXPECT_EQ(contents(saveChoice), "the report saved earlier");
+            EXPECT_EQ(
+                warnings,
+                QStringList{
+                    QStringLiteral("Сохранение отчёта отменено: файл «%1» не записан.").arg(saveChoice)});
+        } else {
+            EXPECT_TRUE(labels.contains(QStringLiteral("Сохранение отчёта: страница 2 из %1…").arg(pages)))
+                << labels.join('\n').toStdString();
+            EXPECT_TRUE(contents(saveChoice).startsWith("%PDF-"));
+            EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
+        }
+    }
 }
 
 TEST_F(MainWindowToolsTest, ADroppedObservationFileLoadsAsOpenDoes)
