@@ -313,43 +313,59 @@ std::vector<StatisticsLine> DiagnosticsLines(const Diagnostics& d, char separato
 
     std::vector<StatisticsLine> lines = LevelsFitLines(d.levels, separator);
     lines.push_back({"Остатки регрессии Z = b + a·X", ""});
+    lines.push_back(Reading("остаток — отклонение Z от прямой; тесты ищут в остатках закономерность"));
     lines.push_back({"Тесты остатков: прямая МНК по X и Z таблицы", LeastSquaresLineText(d, separator)});
     lines.push_back({"Статистика Дарбина–Уотсона DW", text(tests.durbinWatson, 4)});
+    lines.push_back(Reading("близко к 2 — автокорреляции нет; близко к 0 — положительная автокорреляция"));
     lines.push_back({tests.durbinWatsonPApproximate ? "    p-значение DW (против ρ > 0, приближённо)"
                                                     : "    p-значение DW (против ρ > 0)",
                      pText(tests.durbinWatsonP)});
     lines.push_back({"    Вывод DW (уровень 5 %)", DurbinWatsonConclusion(tests)});
     lines.push_back({"Тест Бройша–Годфри LM = n·R², χ²(1)", text(tests.breuschGodfrey, 4)});
+    lines.push_back(Reading("велик, если остаток повторяет предыдущий: тогда остатки зависимы"));
     lines.push_back({"    p-значение LM", pText(tests.breuschGodfreyP)});
     lines.push_back({"    Вывод LM (уровень 5 %)", BreuschGodfreyConclusion(tests)});
     lines.push_back({"Асимметрия остатков", text(tests.skewness, 4)});
+    lines.push_back(
+        Reading("0 у нормального распределения; больше 0 — длинный хвост вправо, меньше — влево"));
     lines.push_back({"Куртозис остатков", text(tests.kurtosis, 4)});
+    lines.push_back(Reading("3 у нормального распределения; больше 3 — тяжёлые хвосты, выбросы"));
     lines.push_back({"Тест Жарка–Бера JB, χ²(2)", text(tests.jarqueBera, 4)});
+    lines.push_back(
+        Reading("сводит асимметрию и куртозис в одно число: чем оно меньше, тем ближе к нормальным"));
     lines.push_back({"    p-значение JB", pText(tests.jarqueBeraP)});
     lines.push_back({"    Вывод JB (уровень 5 %)", JarqueBeraConclusion(tests)});
     if (AnyRejected(tests)) {
         lines.push_back({"Обычные стандартные ошибки, t и p a и b",
                          "занижают неопределённость: остатки не независимы или не нормальны"});
         const NeweyWest& hac = d.neweyWest;
-        lines.push_back({"Стандартные ошибки Ньюи–Уэста (HAC), лаг " + std::to_string(hac.lag)
-                             + " = ⌊4·(n/100)^(2/9)⌋, по остаткам МНК",
-                         ""});
-        AppendCoefficientLines(lines, "a (HAC)", hac.a, separator);
-        AppendCoefficientLines(lines, "b (HAC)", hac.b, separator);
+        lines.push_back({"Стандартные ошибки Ньюи–Уэста (HAC)", ""});
+        lines.push_back(Reading("по остаткам МНК, лаг " + std::to_string(hac.lag)
+                                + " = ⌊4·(n/100)^(2/9)⌋; учитывают автокорреляцию остатков"));
+        AppendCoefficientLines(lines, "a (HAC)", hac.a, separator, "та же a с ошибкой, которой можно верить");
+        AppendCoefficientLines(lines, "b (HAC)", hac.b, separator,
+                               "тот же b с ошибкой, которой можно верить");
     }
 
     const TrendFit& trend = d.trend;
-    lines.push_back({"Технический прогресс: Z = b + a·X + λ·t, t = 1 … n", ""});
-    AppendCoefficientLines(lines, "a", trend.a, separator);
-    AppendCoefficientLines(lines, "λ", trend.lambda, separator);
-    AppendCoefficientLines(lines, "b", trend.b, separator);
-    lines.push_back({"R² (с трендом)", text(trend.r2, 6)});
+    lines.push_back({"Технический прогресс: Z = c₀ + c₁·X + λ·t", ""});
+    lines.push_back(
+        Reading("t = 1 … n; Y = e^c₀·e^(λt)·K^c₁·L^(1−c₁): выпуск растёт и при неизменных K и L"));
+    AppendCoefficientLines(lines, "c₁", trend.a, separator,
+                           "эластичность по капиталу, когда рост во времени отделён");
+    AppendCoefficientLines(lines, "λ", trend.lambda, separator,
+                           "темп прогресса в логарифмах; p < 0,05 — прогресс есть");
+    AppendCoefficientLines(lines, "c₀", trend.b, separator, "свободный член: Z при X = 0 и t = 0");
+    lines.push_back({"R² с трендом (в логарифмах)", text(trend.r2, 6)});
+    lines.push_back(Reading(ExplainedShareReading(trend.r2, "прямая с трендом", "ln(Y/L)", separator)));
     lines.push_back({"Рост производительности факторов в год, e^λ − 1",
                      trend.productivityGrowth.known() ? text(trend.productivityGrowth, 3) + " %"
                                                       : GapText(trend.productivityGrowth.gap)});
+    lines.push_back(Reading("на столько процентов в год растёт выпуск при тех же K и L"));
 
     const auto fixed = [separator](double value) { return FormatFixed(value, 6, separator); };
     lines.push_back({"Предельные продукты: MPK = a·Ŷ/K, MPL = (1 − a)·Ŷ/L", ""});
+    lines.push_back(Reading("на сколько вырастет Ŷ от ещё одной единицы капитала (MPK) или труда (MPL)"));
     lines.push_back(
         {"Эластичность выпуска по капиталу a = " + fixed(d.alfa), ElasticityReading(d.alfa, separator)});
     lines.push_back({"Доли в выпуске при оплате по предельным продуктам", SharesReading(d.alfa, separator)});

@@ -33,7 +33,8 @@ struct NeweyWest {
     Coefficient a, b;
 };
 
-// Z = b + a·X + λ·t with t = 1 .. n, i.e. Y = A·e^(λt)·K^a·L^(1−a).
+// Z = c₀ + c₁·X + λ·t with t = 1 .. n, i.e. Y = e^c₀·e^(λt)·K^c₁·L^(1−c₁):
+// `a` holds c₁ and `b` c₀, under the names --json gives them.
 struct TrendFit {
     Coefficient a, lambda, b;
     Figure r2;

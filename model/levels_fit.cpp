@@ -244,15 +244,20 @@ std::vector<StatisticsLine> LevelsFitLines(const LevelsFit& fit, char separator)
         return FigureText(figure, decimals, separator);
     };
     std::vector<StatisticsLine> lines;
-    lines.push_back({"МНК в уровнях: Y = A·K^a·L^(1−a), метод Левенберга–Марквардта", ""});
+    lines.push_back({"МНК в уровнях: Y = A·K^a·L^(1−a)", ""});
+    lines.push_back(Reading("метод Левенберга–Марквардта: A и a, при которых Σ(Y − Ŷ)² наименьшая"));
     lines.push_back({"Итерации от оценок в логарифмах",
                      fit.converged() ? "сошлись, итераций: " + std::to_string(fit.iterations) : fit.failure});
-    AppendCoefficientLines(lines, "a (в уровнях)", fit.a, separator);
-    AppendCoefficientLines(lines, "A (в уровнях)", fit.A, separator);
+    AppendCoefficientLines(lines, "a (в уровнях)", fit.a, separator,
+                           "a, подобранная по самим Y, а не по их логарифмам");
+    AppendCoefficientLines(lines, "A (в уровнях)", fit.A, separator, "A, подобранная по самим Y");
     lines.push_back({"Сумма квадратов остатков Σ(Y − Ŷ)² (в уровнях)", text(fit.rss, 6)});
     lines.push_back({"    у оценок в логарифмах", text(fit.startRss, 6)});
+    lines.push_back(
+        Reading("эту сумму МНК в уровнях и делает наименьшей: у оценок в логарифмах она не меньше"));
     lines.push_back({"R² в уровнях", text(fit.r2, 6)});
     lines.push_back({"    у оценок в логарифмах", text(fit.startR2, 6)});
+    lines.push_back(Reading(ExplainedShareReading(fit.r2, "функция", "самого Y", separator)));
     return lines;
 }
 

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace model {
 
@@ -309,8 +310,21 @@ std::string IntervalText(const Figure& low, const Figure& high, char separator)
     return std::string("[") + FigureText(low, 6, separator) + "; " + FigureText(high, 6, separator) + "]";
 }
 
+StatisticsLine Reading(std::string text)
+{
+    return {{}, std::move(text)};
+}
+
+std::string ExplainedShareReading(const Figure& r2, const std::string& what, const std::string& whose,
+                                  char separator)
+{
+    if (!r2.known())
+        return "доля разброса " + whose + ", которую объясняет " + what;
+    return what + " объясняет " + FormatFixed(100 * r2.value, 1, separator) + " % разброса " + whose;
+}
+
 void AppendCoefficientLines(std::vector<StatisticsLine>& lines, const std::string& name,
-                            const Coefficient& coefficient, char separator)
+                            const Coefficient& coefficient, char separator, const std::string& reading)
 {
     const std::string suffix = " " + name;
     lines.push_back({name, FigureText(coefficient.value, 6, separator)});
@@ -319,6 +333,7 @@ void AppendCoefficientLines(std::vector<StatisticsLine>& lines, const std::strin
     lines.push_back({"    p-значение" + suffix, PValueText(coefficient.p, separator)});
     lines.push_back({"    95 % доверительный интервал" + suffix,
                      IntervalText(coefficient.low, coefficient.high, separator)});
+    lines.push_back(Reading(reading));
 }
 
 std::vector<StatisticsLine> StatisticsLines(const Statistics& s, char separator)
@@ -333,34 +348,47 @@ std::vector<StatisticsLine> StatisticsLines(const Statistics& s, char separator)
 
     std::vector<StatisticsLine> lines;
     lines.push_back({"Регрессия Z = b + a·X", ""});
+    lines.push_back(Reading("в логарифмах: Z = ln(Y/L), X = ln(K/L); a и b те же, что в подписях"));
     lines.push_back({"Число наблюдений", std::to_string(s.n)});
-    AppendCoefficientLines(lines, "a", s.a, separator);
-    AppendCoefficientLines(lines, "b", s.b, separator);
+    AppendCoefficientLines(lines, "a", s.a, separator,
+                           "эластичность выпуска по капиталу; p < 0,05 — a значимо отличается от нуля");
+    AppendCoefficientLines(lines, "b", s.b, separator,
+                           "b = ln A; p < 0,05 — b значимо отличается от нуля, а A — от единицы");
     lines.push_back({"A = e^b; se = A·se(b); интервал e^(b ± t·se(b))", text(s.A.value, 6)});
     lines.push_back({"    стандартная ошибка A", text(s.A.standardError, 6)});
     lines.push_back({"    95 % доверительный интервал A", IntervalText(s.ALow, s.AHigh, separator)});
+    lines.push_back(Reading("уровень технологии: выпуск при K = L = 1; интервал несимметричен вокруг A"));
     lines.push_back({"R² (в логарифмах)", text(s.r2, 6)});
-    lines.push_back({"Скорректированный R²", text(s.adjustedR2, 6)});
+    lines.push_back(Reading(ExplainedShareReading(s.r2, "прямая", "ln(Y/L)", separator)));
+    lines.push_back({"Скорректированный R² (в логарифмах)", text(s.adjustedR2, 6)});
+    lines.push_back(Reading("R² с поправкой на число коэффициентов: им сравнивают модели"));
     lines.push_back({degrees("F-статистика", s.n - 2), text(s.f, 4)});
     lines.push_back({"    p-значение F", pText(s.fP)});
-    lines.push_back({"Стандартная ошибка регрессии", text(s.residualStandardError, 6)});
+    lines.push_back(Reading("p < 0,05 — прямая объясняет Z лучше, чем одно его среднее"));
+    lines.push_back({"Стандартная ошибка регрессии (в логарифмах)", text(s.residualStandardError, 6)});
+    lines.push_back(Reading("типичное отклонение Z от прямой; 0,05 в логарифмах — около 5 % выпуска"));
 
     lines.push_back({"Регрессия ln Y = c + α·ln K + β·ln L", ""});
+    lines.push_back(Reading("без условия α + β = 1: проверка постоянной отдачи от масштаба"));
     for (const auto& [name, estimate] : {std::pair{"α", &s.alpha}, std::pair{"β", &s.beta},
                                          std::pair{"c", &s.c}, std::pair{"α + β", &s.alphaPlusBeta}}) {
         lines.push_back({name, text(estimate->value, 6)});
         lines.push_back({std::string("    стандартная ошибка ") + name, text(estimate->standardError, 6)});
     }
+    lines.push_back(Reading("α и β — эластичности по K и по L; α + β > 1 — рост отдачи от масштаба"));
     lines.push_back({degrees("Проверка α + β = 1", s.n - 3), text(s.crsF, 4)});
     lines.push_back({"    p-значение проверки", pText(s.crsP)});
     lines.push_back({"Вывод (уровень 5 %)", ConstantReturnsConclusion(s)});
 
-    lines.push_back({"Средняя относительная ошибка |100·(Y − Ŷ)/Y|", s.meanRelativeError.known()
-                                                                         ? text(s.meanRelativeError, 3) + " %"
-                                                                         : GapText(s.meanRelativeError.gap)});
+    lines.push_back({"Средняя относительная ошибка Y (в уровнях)", s.meanRelativeError.known()
+                                                                       ? text(s.meanRelativeError, 3) + " %"
+                                                                       : GapText(s.meanRelativeError.gap)});
+    lines.push_back(Reading("среднее |100·(Y − Ŷ)/Y|: на сколько процентов Ŷ в среднем отходит от Y"));
+    lines.push_back({"Aср в подписи (в логарифмах): строк с Z ≠ 0",
+                     std::to_string(s.rowsWithNonZeroZ) + " из " + std::to_string(s.n)
+                         + "; Aср — среднее по ним |Z − Z(X)|/|Z|·100 %"});
     lines.push_back(
-        {"Aср в подписи: строк с Z ≠ 0", std::to_string(s.rowsWithNonZeroZ) + " из " + std::to_string(s.n)
-                                             + "; Aср — среднее по ним |Z − Z(X)|/|Z|·100 % (в логарифмах)"});
+        Reading("делит на |Z| = |ln(Y/L)|: где Z близко к нулю, Aср велика и при хорошей подгонке"));
     return lines;
 }
 

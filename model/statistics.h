@@ -82,13 +82,23 @@ Statistics ComputeStatistics(const Workbook& book, char separator);
 // ComputeCommand throws.
 ComputeOutcome ComputeWithStatistics(Workbook& book, char separator);
 
-// One line of the statistics page. A line with an empty value is a heading.
+// One line of the statistics page. A line with an empty value is a heading;
+// one with an empty label says in words how to read the figure or heading
+// above it.
 struct StatisticsLine {
     std::string label;
     std::string value;
 
     bool operator==(const StatisticsLine&) const = default;
 };
+
+// The line that reads the figure above it: `text` under its value.
+StatisticsLine Reading(std::string text);
+
+// "<what> объясняет 63,3 % разброса <whose>" for a known R², written with
+// `separator`; without one, what R² would say.
+std::string ExplainedShareReading(const Figure& r2, const std::string& what, const std::string& whose,
+                                  char separator);
 
 // The lines the statistics page shows, numbers written with `separator`.
 std::vector<StatisticsLine> StatisticsLines(const Statistics& statistics, char separator);
@@ -128,9 +138,9 @@ std::string PValueText(const Figure& figure, char separator);
 // An interval "[low; high]" with six decimals, or the text of low's gap.
 std::string IntervalText(const Figure& low, const Figure& high, char separator);
 
-// The five lines of a coefficient named `name`: its value, standard error,
-// t, p and 95 % interval, the last four indented.
+// The lines of a coefficient named `name`: its value, standard error, t, p
+// and 95 % interval, the last four indented, then `reading`.
 void AppendCoefficientLines(std::vector<StatisticsLine>& lines, const std::string& name,
-                            const Coefficient& coefficient, char separator);
+                            const Coefficient& coefficient, char separator, const std::string& reading);
 
 }  // namespace model

@@ -121,6 +121,31 @@ TEST_F(MainWindowToolsTest, ComputeFillsTheStatisticsPageAndClearAndNewEmptyIt)
     EXPECT_EQ(window->StringGrid4->model()->rowCount(), 0);
 }
 
+// No line of the page is cut: headings, labels, values and readings fit their columns. Solow's series fails
+// the residual tests, so its page holds every kind of line.
+TEST_F(MainWindowToolsTest, TheStatisticsPageShowsEveryLineWhole)
+{
+    openChoice = QStringLiteral(COBB_EXAMPLES_DIR "/solow-1957.txt");
+    window->SpeedButton6->click();
+    window->SpeedButton2->click();
+    ASSERT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+    window->w->setCurrentWidget(window->TabSheet3);
+    StringGrid* grid = window->StringGrid4;
+    ASSERT_GT(grid->model()->rowCount(), 100);
+    const QFontMetrics metrics(grid->font());
+    for (const int column : {model::StatisticsColumn::kLabel, model::StatisticsColumn::kValue}) {
+        QString widest;
+        for (int row = 1; row <= grid->model()->rowCount(); ++row) {
+            const QString text = cellText(grid, column, row);
+            if (metrics.horizontalAdvance(text) > metrics.horizontalAdvance(widest))
+                widest = text;
+        }
+        // The width the view's delegate asks for its widest cell, margins included.
+        const QAbstractItemView* view = grid;
+        EXPECT_LE(view->sizeHintForColumn(column), grid->columnWidth(column)) << widest.toStdString();
+    }
+}
+
 TEST_F(MainWindowToolsTest, AComputationThatStopsShowsNoStatistics)
 {
     computeExample();

@@ -233,9 +233,9 @@ INSTANTIATE_TEST_SUITE_P(
                  {"Куртозис остатков", kTooFew},
                  {"    Вывод JB (уровень 5 %)", kTooFewForResidualTests},
                  {"Тест Бройша–Годфри LM = n·R², χ²(1)", kTooFew},
-                 {"a", kTooFew},
+                 {"c₁", kTooFew},
                  {"    стандартная ошибка λ", kTooFew},
-                 {"R² (с трендом)", kTooFew},
+                 {"R² с трендом (в логарифмах)", kTooFew},
                  {"Рост производительности факторов в год, e^λ − 1", kTooFew}}},
         // Four rows are enough for the residual tests. R 4.2.2, lmtest
         // 0.9-40, on the six-decimal X and Z: DW 2.864362352 (dwtest's p
@@ -253,14 +253,88 @@ INSTANTIATE_TEST_SUITE_P(
                  {"    p-значение LM", kUndetermined},
                  {"Куртозис остатков", kUndetermined},
                  {"    Вывод JB (уровень 5 %)", kUndetermined}}},
-        // X = 0, 1, 2, 3 lies on the trend t − 1: a and λ cannot be told apart.
+        // X = 0, 1, 2, 3 lies on the trend t − 1: c₁ and λ cannot be told apart.
         GapCase{"CapitalOnTheTrend",
                 {{"1", "1", "1"}, {"2", "2,718282", "1"}, {"2,5", "7,389056", "1"}, {"5", "20,085537", "1"}},
-                {{"a", kUndetermined},
+                {{"c₁", kUndetermined},
                  {"    p-значение λ", kUndetermined},
-                 {"R² (с трендом)", kUndetermined},
+                 {"R² с трендом (в логарифмах)", kUndetermined},
                  {"Рост производительности факторов в год, e^λ − 1", kUndetermined}}}),
     CaseName());
+
+// The whole statistics page of Solow's series, whose residuals fail the
+// tests, so that every kind of line is on it.
+std::vector<StatisticsLine> SolowsPage()
+{
+    const Workbook book = Example("solow-1957.txt");
+    std::vector<StatisticsLine> lines = StatisticsLines(*book.statistics, ',');
+    const std::vector<StatisticsLine> diagnostics = DiagnosticsLines(*book.diagnostics, ',');
+    lines.insert(lines.end(), diagnostics.begin(), diagnostics.end());
+    return lines;
+}
+
+TEST(StatisticsPage, ReadsItsFiguresInWords)
+{
+    const std::vector<StatisticsLine> page = SolowsPage();
+    const StatisticsLine cases[] = {
+        // R² as the share of the variation the fit explains, from its own value.
+        {"R² (в логарифмах)", "прямая объясняет 23,1 % разброса ln(Y/L)"},
+        {"R² в уровнях", "функция объясняет 14,3 % разброса самого Y"},
+        {"R² с трендом (в логарифмах)", "прямая с трендом объясняет 97,3 % разброса ln(Y/L)"},
+        {"Статистика Дарбина–Уотсона DW",
+         "близко к 2 — автокорреляции нет; близко к 0 — положительная автокорреляция"},
+        // The method, which made the heading too wide for the page, is read under it.
+        {"МНК в уровнях: Y = A·K^a·L^(1−a)",
+         "метод Левенберга–Марквардта: A и a, при которых Σ(Y − Ŷ)² наименьшая"},
+        {"Aср в подписи (в логарифмах): строк с Z ≠ 0",
+         "делит на |Z| = |ln(Y/L)|: где Z близко к нулю, Aср велика и при хорошей подгонке"},
+        {"λ", "темп прогресса в логарифмах; p < 0,05 — прогресс есть"},
+    };
+    for (const StatisticsLine& c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(ReadingAfter(page, c.label), c.value);
+    }
+}
+
+TEST(StatisticsPage, ReadsAnRSquaredItHasNotAsWhatItWouldSay)
+{
+    EXPECT_EQ(ExplainedShareReading(Figure{0, Gap::Undetermined}, "прямая", "ln(Y/L)", ','),
+              "доля разброса ln(Y/L), которую объясняет прямая");
+    EXPECT_EQ(ExplainedShareReading(Known(0.94171), "функция", "самого Y", '.'),
+              "функция объясняет 94.2 % разброса самого Y");
+}
+
+// A coefficient's name stands for one thing on the page: the trend fit has
+// names of its own, not the a and b of the fit above it.
+TEST(StatisticsPage, NamesEachCoefficientOnce)
+{
+    const std::vector<StatisticsLine> page = SolowsPage();
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i + 1 < page.size(); ++i)
+        if (page[i + 1].label == "    стандартная ошибка " + page[i].label)
+            names.push_back(page[i].label);
+    EXPECT_GE(names.size(), 10u);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(std::adjacent_find(names.begin(), names.end()), names.end());
+}
+
+// Two R² and two mean errors are measured on different scales: each says which.
+TEST(StatisticsPage, SaysWhetherAFitMeasureIsInLogarithmsOrInLevels)
+{
+    const auto starts = [](const std::string& label, const char* start) {
+        return label.rfind(start, 0) == 0;
+    };
+    for (const StatisticsLine& line : SolowsPage()) {
+        const bool measure = starts(line.label, "R²") || starts(line.label, "Скорректированный R²")
+                             || starts(line.label, "Средняя") || starts(line.label, "Aср")
+                             || starts(line.label, "Стандартная ошибка регрессии");
+        if (!measure)
+            continue;
+        EXPECT_TRUE(line.label.find("в логарифмах") != std::string::npos
+                    || line.label.find("в уровнях") != std::string::npos)
+            << line.label;
+    }
+}
 
 TEST(Diagnostics, ReadingsOfANameTheSignAndTheFactorWithoutAPositiveProduct)
 {

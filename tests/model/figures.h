@@ -56,6 +56,22 @@ inline std::string Value(const std::vector<StatisticsLine>& lines, const std::st
     return {};
 }
 
+// The reading that follows the page line labelled `label`: the first line
+// at or after it that has no label.
+inline std::string ReadingAfter(const std::vector<StatisticsLine>& lines, const std::string& label)
+{
+    auto line = lines.begin();
+    while (line != lines.end() && line->label != label)
+        ++line;
+    while (line != lines.end() && !line->label.empty())
+        ++line;
+    if (line == lines.end()) {
+        ADD_FAILURE() << "no reading after " << label;
+        return {};
+    }
+    return line->value;
+}
+
 // What a page line shows when its figure is missing.
 inline const std::string kTooFew = "недостаточно наблюдений";
 inline const std::string kUndetermined = "не определяется";

@@ -37,7 +37,7 @@ TEST(ReportHtml, HoldsTheTablesResultsStatisticsAndChart)
           "<td>&nbsp;&nbsp;&nbsp;&nbsp;стандартная ошибка a</td><td>0,177452</td>",
           "<td align=\"right\">8,589</td>", "<img src=\"chart.png\"", "<h3>Диагностика</h3>",
           "<td>Статистика Дарбина–Уотсона DW</td><td>недостаточно наблюдений</td>",
-          "<b>Технический прогресс: Z = b + a·X + λ·t, t = 1 … n</b>",
+          "<b>Технический прогресс: Z = c₀ + c₁·X + λ·t</b>",
           "<h3>Остатки</h3><p><img src=\"residuals.png\""})
         EXPECT_TRUE(Contains(html, piece)) << piece;
     EXPECT_FALSE(Contains(html, "<1999"));

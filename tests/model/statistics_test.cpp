@@ -94,10 +94,11 @@ TEST(Statistics, SayWhatTheMeanErrorOfTheCaptionDividesBy)
         const char* rows;
     };
     for (const Case& c :
-         {Case{"cobb-douglas-1928.txt", "23 из 24; Aср — среднее по ним |Z − Z(X)|/|Z|·100 % (в логарифмах)"},
-          Case{"solow-1957.txt", "40 из 41; Aср — среднее по ним |Z − Z(X)|/|Z|·100 % (в логарифмах)"}}) {
+         {Case{"cobb-douglas-1928.txt", "23 из 24; Aср — среднее по ним |Z − Z(X)|/|Z|·100 %"},
+          Case{"solow-1957.txt", "40 из 41; Aср — среднее по ним |Z − Z(X)|/|Z|·100 %"}}) {
         SCOPED_TRACE(c.file);
-        EXPECT_EQ(Value(StatisticsLines(*Example(c.file).statistics, ','), "Aср в подписи: строк с Z ≠ 0"),
+        EXPECT_EQ(Value(StatisticsLines(*Example(c.file).statistics, ','),
+                        "Aср в подписи (в логарифмах): строк с Z ≠ 0"),
                   c.rows);
     }
 }
@@ -206,7 +207,7 @@ INSTANTIATE_TEST_SUITE_P(Statistics, StatisticsGaps,
                                      {{"    стандартная ошибка a", "0,177452"},
                                       {"    p-значение a", "0,2171"},
                                       {"    95 % доверительный интервал a", "[-1,754738; 2,754738]"},
-                                      {"Скорректированный R²", "0,776268"},
+                                      {"Скорректированный R² (в логарифмах)", "0,776268"},
                                       {"    t-статистика a", "2,8177"},
                                       {"α", "0,807355"},
                                       {"β", "-0,422066"},
@@ -216,7 +217,7 @@ INSTANTIATE_TEST_SUITE_P(Statistics, StatisticsGaps,
                                       {"Проверка α + β = 1", kTooFew},
                                       {"    p-значение проверки", kTooFew},
                                       {"Вывод (уровень 5 %)", kTooFew},
-                                      {"Средняя относительная ошибка |100·(Y − Ŷ)/Y|", "9,320 %"}}},
+                                      {"Средняя относительная ошибка Y (в уровнях)", "9,320 %"}}},
                              // Two observations give a line through both points and nothing more.
                              GapCase{"TwoObservations",
                                      {{"2", "1", "1"}, {"3,5", "2", "1"}},
@@ -225,12 +226,12 @@ INSTANTIATE_TEST_SUITE_P(Statistics, StatisticsGaps,
                                       {"    t-статистика b", kTooFew},
                                       {"    95 % доверительный интервал b", kTooFew},
                                       {"R² (в логарифмах)", "1,000000"},
-                                      {"Скорректированный R²", kTooFew},
+                                      {"Скорректированный R² (в логарифмах)", kTooFew},
                                       {"F-статистика", kTooFew},
-                                      {"Стандартная ошибка регрессии", kTooFew},
+                                      {"Стандартная ошибка регрессии (в логарифмах)", kTooFew},
                                       {"α", kTooFew},
                                       {"Вывод (уровень 5 %)", kTooFew},
-                                      {"Средняя относительная ошибка |100·(Y − Ŷ)/Y|", "0,000 %"}}},
+                                      {"Средняя относительная ошибка Y (в уровнях)", "0,000 %"}}},
                              // With one L throughout, ln L is the constant: α and β cannot be told apart.
                              GapCase{"ConstantLabour",
                                      {{"2", "1", "3"}, {"3,5", "2", "3"}, {"8", "8", "3"}, {"5", "4", "3"}},
@@ -244,9 +245,9 @@ INSTANTIATE_TEST_SUITE_P(Statistics, StatisticsGaps,
                              GapCase{"ConstantZ",
                                      {{"1", "1", "1"}, {"2", "4", "2"}, {"3", "27", "3"}},
                                      {{"R² (в логарифмах)", kUndetermined},
-                                      {"Скорректированный R²", kUndetermined},
+                                      {"Скорректированный R² (в логарифмах)", kUndetermined},
                                       {"F-статистика, F(1; 1)", kUndetermined},
-                                      {"Средняя относительная ошибка |100·(Y − Ŷ)/Y|", "0,000 %"}}}),
+                                      {"Средняя относительная ошибка Y (в уровнях)", "0,000 %"}}}),
                          CaseName());
 
 TEST(ComputeWithStatistics, RunsThatDoNotGoThroughLeaveNone)
