@@ -4,6 +4,7 @@
 #include "forms/Unit3.h"
 #include "forms/Unit4.h"
 #include "forms/data_files.h"
+#include "forms/recent_files_menu.h"
 #include "tests/forms/gui_fixture.h"
 
 #include <QDir>
@@ -16,7 +17,10 @@
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
+#include <QToolButton>
 #include <QWindow>
+
+#include <functional>
 
 namespace {
 
@@ -108,6 +112,37 @@ TEST_F(WindowMenuTest, CommandsOpenTheForecastAndInstructionWindows)
     }
     EXPECT_TRUE(Form2->RichEdit1->toPlainText().contains(QStringLiteral("Что вычисляет программа")));
     EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+}
+
+// The instruction names every command and page a user can find, by its caption in «»: the menus, their
+// commands and the context menus' (but not the recent files themselves), the buttons of both windows and
+// the main window's pages.
+TEST_F(WindowMenuTest, TheInstructionNamesEveryCommandAndPage)
+{
+    Form1->N11->trigger();
+    const QString instruction = Form2->RichEdit1->toPlainText();
+    QStringList captions;
+    std::function<void(const QList<QAction*>&)> addMenu = [&](const QList<QAction*>& actions) {
+        for (const QAction* action : actions) {
+            if (action->isSeparator())
+                continue;
+            captions << action->text().remove('&');
+            if (action->menu() && action->menu() != Form1->RecentFiles)
+                addMenu(action->menu()->actions());
+        }
+    };
+    addMenu(Form1->menuBar()->actions());
+    addMenu(Form1->PopupMenu1->actions());
+    addMenu(Form1->PopupMenu2->actions());
+    for (const QWidget* window : std::initializer_list<const QWidget*>{Form1, Form4})
+        for (const QToolButton* button : window->findChildren<QToolButton*>())
+            if (!button->text().trimmed().isEmpty())
+                captions << button->text().trimmed();
+    for (int page = 0; page < Form1->w->count(); ++page)
+        captions << Form1->w->tabText(page);
+    ASSERT_GT(captions.size(), 25);
+    for (const QString& caption : captions)
+        EXPECT_TRUE(instruction.contains(QStringLiteral("«%1»").arg(caption))) << caption.toStdString();
 }
 
 TEST_F(WindowMenuTest, F1OpensTheInstruction)

@@ -334,8 +334,12 @@ TEST(RtfShippedDocument, ReadsCleanly)
     EXPECT_TRUE(paragraphs[0].runs[0].bold);
 
     const std::string text = AllText(paragraphs);
-    for (const char* phrase : {"Кол-во наблюдений", "Производство(Y)", "Прогнозирование показателей",
-                               "X = ln(K/L)", "1520,5:310:42", "R²", "«Вычислить»"}) {
+    for (const char* phrase :
+         {"Кол-во наблюдений", "Производство(Y)", "Прогнозирование показателей", "X = ln(K/L)",
+          "1520,5:310:42", "R²", "«Вычислить»",
+          // Aср is no measure of the fit: the instruction says why, on the shipped example.
+          "Aср = 55,8 %, а R² = 94 %", "Страница «Статистика»", "«Правка → Отменить» (Ctrl+Z)", "Ctrl+V",
+          "(F9)"}) {
         EXPECT_NE(text.find(phrase), std::string::npos) << phrase;
     }
     // Leaked markup or undecodable bytes would show up as these.
