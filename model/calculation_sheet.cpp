@@ -143,11 +143,13 @@ struct Context {
     lxw_row_t last;
     Results at;
     std::vector<double> y, k, l, fitted;
-    double meanError = 0, ssRes = 0, ssTot = 0;
+    double meanError = 0;
+    LevelSquares squares;
 
     Context(const Workbook& computed, char decimalSeparator)
         : book(computed), separator(decimalSeparator),
-          last(static_cast<lxw_row_t>(computed.observations.rowCount() - 1))
+          last(static_cast<lxw_row_t>(computed.observations.rowCount() - 1)),
+          squares(SquaresInLevels(computed))
     {
         const Table& observations = book.observations;
         for (int row = 1; row < observations.rowCount(); ++row) {
@@ -155,9 +157,7 @@ struct Context {
             k.push_back(ParseNumber(observations.cell(ObservationColumn::kK, row), separator));
             l.push_back(ParseNumber(observations.cell(ObservationColumn::kL, row), separator));
             fitted.push_back(ToDouble(FittedOutput(book.A, book.alfa, k.back(), l.back())));
-            ssRes += (y.back() - fitted.back()) * (y.back() - fitted.back());
         }
-        ssTot = CentredProducts(y, y);
         const Table& calculation = book.calculation;
         int definedErrors = 0;
         for (int row = 1; row < observations.rowCount(); ++row)
@@ -251,12 +251,12 @@ void WriteResults(SheetWriter& out, const Context& c)
         {at.b, "b", "=LN(" + c.result(at.A) + ")", lnA, Shown::kSixDecimals},
         {at.meanError, "Aср, %", "=" + c.sum(kError) + "/COUNT(" + c.range(kError) + ")", c.meanError,
          Shown::kThreeDecimals},
-        {at.meanY, "Ȳ", "=AVERAGE(" + c.range(kY) + ")", Mean(c.y), Shown::kThreeDecimals},
-        {at.ssRes, "Σ(Y-Ŷ)²", "=SUMPRODUCT((" + c.range(kY) + "-" + c.range(kFitted) + ")^2)", c.ssRes,
-         Shown::kThreeDecimals},
-        {at.ssTot, "Σ(Y-Ȳ)²", "=DEVSQ(" + c.range(kY) + ")", c.ssTot, Shown::kThreeDecimals},
+        {at.meanY, "Ȳ", "=AVERAGE(" + c.range(kY) + ")", c.squares.meanY, Shown::kThreeDecimals},
+        {at.ssRes, "Σ(Y-Ŷ)²", "=SUMPRODUCT((" + c.range(kY) + "-" + c.range(kFitted) + ")^2)",
+         c.squares.residual, Shown::kThreeDecimals},
+        {at.ssTot, "Σ(Y-Ȳ)²", "=DEVSQ(" + c.range(kY) + ")", c.squares.total, Shown::kThreeDecimals},
         {at.r2, "R2, %", "=(1-" + c.result(at.ssRes) + "/" + c.result(at.ssTot) + ")*100",
-         (1 - c.ssRes / c.ssTot) * 100, Shown::kThreeDecimals},
+         (1 - c.squares.residual / c.squares.total) * 100, Shown::kThreeDecimals},
     };
     out.text(0, kLabelColumn, "Коэффициенты и R2", true);
     for (const auto& line : lines) {

@@ -178,6 +178,25 @@ double CentredProducts(const std::vector<double>& u, const std::vector<double>& 
     return sum;
 }
 
+LevelSquares SquaresInLevels(const Workbook& book)
+{
+    LevelSquares squares;
+    std::vector<double> y;
+    // A run that failed part way may have drawn one observed point more than fitted ones.
+    const std::size_t points = std::min(book.observedSeries.size(), book.fittedSeries.size());
+    for (std::size_t i = 0; i < points; ++i) {
+        y.push_back(book.observedSeries[i].value);
+        squares.sumY += y.back();
+        const double residual = y.back() - book.fittedSeries[i].value;
+        squares.residual += residual * residual;
+    }
+    if (y.empty())
+        return squares;
+    squares.meanY = Mean(y);
+    squares.total = CentredProducts(y, y);
+    return squares;
+}
+
 double CobbDouglasOutput(double A, double alfa, double k, double l)
 {
     const double direct = A * std::pow(k, alfa) * std::pow(l, 1 - alfa);

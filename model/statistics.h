@@ -124,6 +124,15 @@ double Mean(const std::vector<double>& values);
 // Σ (u − ū)(v − v̄) over two series of the same length.
 double CentredProducts(const std::vector<double>& u, const std::vector<double>& v);
 
+// The sums R² in levels is made of, 1 − residual / total, from the chart
+// series of a book "Вычислить" has gone through; all 0 without series.
+struct LevelSquares {
+    double sumY = 0, meanY = 0;
+    double residual = 0;  // Σ (Y − Ŷ)²
+    double total = 0;     // Σ (Y − Ȳ)²
+};
+LevelSquares SquaresInLevels(const Workbook& book);
+
 // The estimate's t, two-sided p and 95 % interval with `df` degrees of
 // freedom; they share the standard error's gap when it has one.
 Coefficient Tested(const Estimate& estimate, int df);

@@ -1,6 +1,7 @@
 #include "model/worked_solution.h"
 
 #include "model/number_text.h"
+#include "model/statistics.h"
 #include "model/workbook.h"
 
 #include <cmath>
@@ -123,23 +124,14 @@ WorkedStep MeanError(const Figures& f)
 
 WorkedStep Determination(const Figures& f)
 {
-    double sumY = 0;
-    for (const ChartPoint& point : f.book.observedSeries)
-        sumY += point.value;
-    const double meanY = sumY / f.n;
-    double ssRes = 0, ssTot = 0;
-    for (std::size_t i = 0; i < f.book.observedSeries.size(); ++i) {
-        const double y = f.book.observedSeries[i].value;
-        const double residual = y - f.book.fittedSeries[i].value;
-        ssRes += residual * residual;
-        ssTot += (y - meanY) * (y - meanY);
-    }
-    const double share = ssRes / ssTot;
+    const LevelSquares squares = SquaresInLevels(f.book);
+    const double share = squares.residual / squares.total;
     return {"Коэффициент детерминации R² (в уровнях)",
             {"Ŷ = A · K^{a} · L^{1−a} — расчётный выпуск каждого года (таблица «Аппроксимация»)",
-             "Ȳ = ΣY / n = " + FormatGeneral(sumY, f.separator) + " / " + std::to_string(f.n) + " = "
-                 + f.fixed(meanY),
-             "R² = 1 − Σ(Y − Ŷ)² / Σ(Y − Ȳ)²", "= 1 − " + f.fixed(ssRes) + " / " + f.fixed(ssTot),
+             "Ȳ = ΣY / n = " + FormatGeneral(squares.sumY, f.separator) + " / " + std::to_string(f.n) + " = "
+                 + f.fixed(squares.meanY),
+             "R² = 1 − Σ(Y − Ŷ)² / Σ(Y − Ȳ)²",
+             "= 1 − " + f.fixed(squares.residual) + " / " + f.fixed(squares.total),
              "= 1 − " + f.fixed(share) + " = " + f.fixed(1 - share) + ", то есть "
                  + f.fixed((1 - share) * 100, 3) + " %"}};
 }
