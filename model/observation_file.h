@@ -65,8 +65,8 @@ std::vector<ObservationLine> ParseObservationText(std::string_view text,
 // when the report found none of them.
 std::string LoadNotice(const ObservationFileReport& report);
 
-// The largest file ReadObservationFile reads: many times any table of
-// kMaxObservationCount rows, while reading it takes little memory.
+// The largest file ReadObservationFile reads: room for kMaxObservationCount
+// lines of short numbers, while reading it takes little memory.
 inline constexpr std::size_t kMaxObservationFileBytes = std::size_t{16} << 20;
 
 // Reads, decodes and splits a whole file, but no more than

@@ -349,8 +349,7 @@ PickedObservations PickObservations(const Spreadsheet& book, const ColumnPick& p
     const std::string sheetName = sheet.name.empty() ? "В файле" : "На листе «" + sheet.name + "»";
     if (sheet.tooLong)
         throw SpreadsheetError(sheetName + " больше " + std::to_string(kMaxSheetRows)
-                               + " строк, а наблюдений может быть не больше "
-                               + std::to_string(kMaxObservationCount) + ". Файл не загружен.");
+                               + " строк: листы такой длины программа не читает. Файл не загружен.");
     PickedObservations picked;
     for (std::size_t row = FirstDataRow(sheet, pick.headerRow); row < sheet.rows.size(); ++row) {
         const auto empty = [&](std::size_t column) {

@@ -19,7 +19,7 @@ Table::Table(int columnCount, int rowCount)
 }
 
 Table::Table(const Table& other)
-    : m_columnCount(other.m_columnCount), m_rowCount(other.m_rowCount), m_rows(other.m_rows),
+    : m_columnCount(other.m_columnCount), m_rowCount(other.m_rowCount), m_cells(other.m_cells),
       m_columnWidths(other.m_columnWidths)
 {
 }
@@ -35,10 +35,9 @@ Table& Table::operator=(const Table& other)
     setRowCount(other.m_rowCount);
     for (int row = 0; row < m_rowCount; ++row)
         for (int column = 0; column < m_columnCount; ++column)
-            setCell(column, row,
-                    other.m_rows[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)]);
+            setCell(column, row, other.m_cells[at(column, row)]);
     // The shown rows are alike by now: what is left are the hidden ones, which no listener sees.
-    m_rows = other.m_rows;
+    m_cells = other.m_cells;
     for (int column = 0; column < m_columnCount; ++column)
         if (columnWidth(column) != other.columnWidth(column))
             setColumnWidth(column, other.columnWidth(column));
@@ -50,18 +49,15 @@ std::size_t Table::bytes() const
     // A short text lives inside its std::string; a longer one in a block of its capacity.
     // Not constexpr: the web build's libc++ 13 has no constexpr std::string.
     const std::size_t kInPlace = std::string().capacity();
-    std::size_t total = m_rows.capacity() * sizeof(std::vector<std::string>);
-    for (const std::vector<std::string>& row : m_rows) {
-        total += row.capacity() * sizeof(std::string);
-        for (const std::string& text : row)
-            total += text.capacity() > kInPlace ? text.capacity() + 1 : 0;
-    }
+    std::size_t total = m_cells.size() * sizeof(std::string);
+    for (const std::string& text : m_cells)
+        total += text.capacity() > kInPlace ? text.capacity() + 1 : 0;
     return total;
 }
 
 bool Table::operator==(const Table& other) const
 {
-    return m_columnCount == other.m_columnCount && m_rowCount == other.m_rowCount && m_rows == other.m_rows
+    return m_columnCount == other.m_columnCount && m_rowCount == other.m_rowCount && m_cells == other.m_cells
            && m_columnWidths == other.m_columnWidths;
 }
 
@@ -71,9 +67,8 @@ void Table::setRowCount(int rowCount)
         throw std::invalid_argument("a table keeps at least its header row");
     if (rowCount == m_rowCount)
         return;
-    if (static_cast<std::size_t>(rowCount) > m_rows.size())
-        m_rows.resize(static_cast<std::size_t>(rowCount),
-                      std::vector<std::string>(static_cast<std::size_t>(m_columnCount)));
+    if (at(0, rowCount) > m_cells.size())
+        m_cells.resize(at(0, rowCount));
     if (m_listener)
         m_listener->rowCountAboutToChange(m_rowCount, rowCount);
     m_rowCount = rowCount;
@@ -91,13 +86,13 @@ void Table::checkAddress(int column, int row) const
 const std::string& Table::cell(int column, int row) const
 {
     checkAddress(column, row);
-    return m_rows[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
+    return m_cells[at(column, row)];
 }
 
 void Table::setCell(int column, int row, std::string text)
 {
     checkAddress(column, row);
-    std::string& stored = m_rows[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
+    std::string& stored = m_cells[at(column, row)];
     if (stored == text)
         return;
     stored = std::move(text);

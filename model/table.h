@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <deque>
 #include <initializer_list>
 #include <stdexcept>
 #include <string>
@@ -63,11 +64,19 @@ public:
 
 private:
     void checkAddress(int column, int row) const;
+    std::size_t at(int column, int row) const
+    {
+        return static_cast<std::size_t>(row) * static_cast<std::size_t>(m_columnCount)
+               + static_cast<std::size_t>(column);
+    }
 
     int m_columnCount;
     int m_rowCount;
-    // Holds every row ever shown; rows beyond m_rowCount are the hidden ones.
-    std::vector<std::vector<std::string>> m_rows;
+    // The cells of every row ever shown, row after row; rows beyond
+    // m_rowCount are the hidden ones. In blocks of a few rows: a million
+    // rows are not a million allocations, and a row added (the "Sum" row)
+    // moves none of the others.
+    std::deque<std::string> m_cells;
     std::vector<int> m_columnWidths;
     TableListener* m_listener = nullptr;
 };
@@ -82,8 +91,10 @@ std::vector<int> WidthsWithin(const std::vector<int>& wanted, int room);
 // every table that follows the count.
 inline constexpr int kYearColumn = 0;
 
-// The most rows the count field accepts; higher counts are refused.
-inline constexpr int kMaxObservationCount = 10000;
+// The most rows the count field accepts; higher counts are refused. An
+// observation file may hold 16 MiB: at about 17 bytes a line ("123,4:567,8:90,1"
+// and its line end) that is about a million observations.
+inline constexpr int kMaxObservationCount = 1000000;
 
 // Thrown for a count outside 0 .. kMaxObservationCount.
 class CountError : public std::runtime_error {

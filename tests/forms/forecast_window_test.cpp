@@ -1,5 +1,6 @@
 #include "forms/Unit1.h"
 #include "forms/Unit4.h"
+#include "model/table.h"
 #include "tests/forms/gui_fixture.h"
 
 #include <QTest>
@@ -192,7 +193,11 @@ TEST_F(ForecastWindowTest, CountFieldResizesAndNumbersTheTable)
         {"0", "1", 1, ""},
         {"00", "00", 0, ""},
         {"1,5", "1,5", 2, "'1,5' is not a valid integer value"},
-        {"10001", "10001", 2, "Количество наблюдений должно быть от 0 до 10000, а не 10001."},
+        {QString::number(model::kMaxObservationCount + 1), QString::number(model::kMaxObservationCount + 1),
+         2,
+         QStringLiteral("Количество наблюдений должно быть от 0 до %1, а не %2.")
+             .arg(model::kMaxObservationCount)
+             .arg(model::kMaxObservationCount + 1)},
     };
     for (const Case& test : cases) {
         window->LabeledEdit1->setText("2");

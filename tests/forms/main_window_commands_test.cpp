@@ -1,5 +1,6 @@
 #include "forms/Unit1.h"
 #include "forms/file_chooser.h"
+#include "model/table.h"
 #include "tests/forms/main_window_fixture.h"
 
 #include <QCategoryAxis>
@@ -200,11 +201,12 @@ TEST_F(MainWindowCommandsTest, CancelledOrVanishedLoadKeepsTheData)
 TEST_F(MainWindowCommandsTest, TooLongFileIsRefusedAndChangesNothing)
 {
     typeSmallDataSet();
-    write(path("long.txt"), QByteArray("1:1:1\n").repeated(10001));
+    write(path("long.txt"), QByteArray("1:1:1\n").repeated(model::kMaxObservationCount + 1));
     openChoice = path("long.txt");
     deliver([this] { window->N7->trigger(); });
     ASSERT_EQ(errors.size(), 1);
-    EXPECT_TRUE(errors.front().contains("10000")) << errors.front().toStdString();
+    EXPECT_TRUE(errors.front().contains(QString::number(model::kMaxObservationCount)))
+        << errors.front().toStdString();
     EXPECT_EQ(window->LabeledEdit1->text(), "3");
     EXPECT_EQ(cellText(window->StringGrid1, model::ObservationColumn::kY, 3), "8");
 }

@@ -1,5 +1,6 @@
 #include "forms/Unit1.h"
 #include "forms/data_files.h"
+#include "model/table.h"
 #include "tests/forms/main_window_fixture.h"
 
 #include <QMenu>
@@ -94,21 +95,23 @@ TEST_F(MainWindowTest, SpinnerAndArrowKeysStepTheCountAndNumberTheRows)
 TEST_F(MainWindowTest, SpinnerStepsFromATypedCountAndNeverLowersItGoingUp)
 {
     struct Case {
-        const char* typed;
+        QString typed;
         bool up;
-        const char* shown;
+        QString shown;
     };
+    const QString most = QString::number(model::kMaxObservationCount);
     const Case cases[] = {
         {"150", true, "151"},  // above the old 100-row limit
         {"150", false, "149"},
-        {"9999", true, "10000"},
-        {"10000", true, "10000"},
+        {QString::number(model::kMaxObservationCount - 1), true, most},
+        {most, true, most},
     };
     for (const Case& test : cases) {
         typeIntoField(window->LabeledEdit1, test.typed);
         (test.up ? window->UpDown1->upButton() : window->UpDown1->downButton())->click();
-        EXPECT_EQ(window->LabeledEdit1->text(), test.shown) << test.typed << (test.up ? " up" : " down");
-        EXPECT_EQ(observationRows(), QString(test.shown).toInt()) << test.typed;
+        EXPECT_EQ(window->LabeledEdit1->text(), test.shown)
+            << test.typed.toStdString() << (test.up ? " up" : " down");
+        EXPECT_EQ(observationRows(), test.shown.toInt()) << test.typed.toStdString();
     }
     EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
 }
@@ -140,7 +143,10 @@ TEST_F(MainWindowTest, RefusedCountShowsTheMessageAndKeepsTheTables)
     const Case cases[] = {
         {"1,5", "'1,5' is not a valid integer value"},
         {"", "'' is not a valid integer value"},
-        {"10001", "Количество наблюдений должно быть от 0 до 10000, а не 10001."},
+        {QString::number(model::kMaxObservationCount + 1),
+         QStringLiteral("Количество наблюдений должно быть от 0 до %1, а не %2.")
+             .arg(model::kMaxObservationCount)
+             .arg(model::kMaxObservationCount + 1)},
     };
     window->LabeledEdit1->setText("2");
     for (const Case& test : cases) {

@@ -148,6 +148,16 @@ struct RefusedCase {
     std::string message;
 };
 
+// A mebibyte of line feeds reaches beyond the most observations.
+static_assert((1 << 20) > model::kMaxObservationCount);
+
+// The refusal of a block whose last row is beyond the most observations.
+std::string PastTheLimitMessage(int lastRow)
+{
+    return "Блок не вставлен: он доходит до строки " + std::to_string(lastRow)
+           + ", а наблюдений может быть не больше " + std::to_string(model::kMaxObservationCount) + ".";
+}
+
 class RefusedPaste : public PasteObservationsTest, public ::testing::WithParamInterface<RefusedCase> {};
 
 TEST_P(RefusedPaste, NamesTheFaultAndChangesNothing)
@@ -186,13 +196,12 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"TooWide", ObservationColumn::kK, 1, "1\t2\t3\n",
                     "Блок не вставлен: он не помещается в таблицу от столбца «Капитал (K)» (столбцов в "
                     "блоке: 3, в таблице от этого столбца: 2)."},
-        RefusedCase{"PastTheLimit", ObservationColumn::kY, 10000, "1\n2\n",
-                    "Блок не вставлен: он доходит до строки 10001, а наблюдений может быть не больше 10000."},
-        RefusedCase{"PastTheLimitByCrAlone", ObservationColumn::kY, 9999, "1\r2\r3\r",
-                    "Блок не вставлен: он доходит до строки 10001, а наблюдений может быть не больше 10000."},
-        RefusedCase{
-            "MillionLineFeeds", ObservationColumn::kY, 1, std::string(1 << 20, '\n'),
-            "Блок не вставлен: он доходит до строки 1048576, а наблюдений может быть не больше 10000."},
+        RefusedCase{"PastTheLimit", ObservationColumn::kY, model::kMaxObservationCount, "1\n2\n",
+                    PastTheLimitMessage(model::kMaxObservationCount + 1)},
+        RefusedCase{"PastTheLimitByCrAlone", ObservationColumn::kY, model::kMaxObservationCount - 1,
+                    "1\r2\r3\r", PastTheLimitMessage(model::kMaxObservationCount + 1)},
+        RefusedCase{"MillionLineFeeds", ObservationColumn::kY, 1, std::string(1 << 20, '\n'),
+                    PastTheLimitMessage(1 << 20)},
         // Refused by its size before it is split into rows and cells.
         RefusedCase{"LargerThanAnyFile", ObservationColumn::kY, 1, std::string((16 << 20) + 1, '\n'),
                     "Блок не вставлен: он больше 16 МБ: это предел и для файла наблюдений."}),

@@ -435,7 +435,8 @@ TEST_F(EstimationTest, CountTextThatIsNoValidCountIsRefusedAndNamesTheField)
         {"3x", "'3x' is not a valid integer value"},
         {",24", "',24' is not a valid integer value"},
         {"3,0", "'3,0' is not a valid integer value"},
-        {"-3", "Количество наблюдений должно быть от 0 до 10000, а не -3."},
+        {"-3",
+         "Количество наблюдений должно быть от 0 до " + std::to_string(kMaxObservationCount) + ", а не -3."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.countText);
@@ -580,7 +581,7 @@ TEST_F(ForecastTest, CountSetsTheRowsAndIsChecked)
     EXPECT_EQ(zero, "1");
     EXPECT_EQ(m_forecast.rowCount(), 2);
 
-    for (std::string refused : {"10001", "-1"}) {
+    for (std::string refused : {std::to_string(kMaxObservationCount + 1), std::string("-1")}) {
         SCOPED_TRACE(refused);
         EXPECT_THROW(ForecastCommand(m_forecast, refused, {0.5, 2}, ','), CountError);
         EXPECT_EQ(m_forecast.rowCount(), 2);

@@ -90,8 +90,8 @@ TEST(TableTest, AssigningACopyBringsBackHiddenRowsAndTellsTheViewOfEachChange)
 
 struct CountCase {
     const char* name;
-    const char* text;
-    const char* shown;
+    std::string text;
+    std::string shown;
     int rowCount;
 };
 
@@ -113,14 +113,23 @@ INSTANTIATE_TEST_SUITE_P(Counts, CountRuleTest,
                          ::testing::Values(CountCase{"One", "1", "1", 2}, CountCase{"Zero", "0", "1", 2},
                                            CountCase{"DoubleZero", "00", "00", 1},
                                            CountCase{"Twelve", "12", "12", 13},
-                                           CountCase{"Largest", "10000", "10000", 10001}),
+                                           CountCase{"Largest", std::to_string(model::kMaxObservationCount),
+                                                     std::to_string(model::kMaxObservationCount),
+                                                     model::kMaxObservationCount + 1}),
                          CaseName());
 
 struct RefusedCount {
     const char* name;
-    const char* text;
-    const char* message;
+    std::string text;
+    std::string message;
 };
+
+// The refusal of a count beyond the limit.
+std::string OutOfRange(const std::string& text)
+{
+    return "Количество наблюдений должно быть от 0 до " + std::to_string(model::kMaxObservationCount)
+           + ", а не " + text + ".";
+}
 
 class RefusedCountTest : public ::testing::TestWithParam<RefusedCount> {};
 
@@ -135,7 +144,7 @@ TEST_P(RefusedCountTest, ChangesNoTable)
         CountRule(test.text, {&observations, &calculation});
         FAIL() << "accepted " << test.text;
     } catch (const std::runtime_error& error) {
-        EXPECT_STREQ(error.what(), test.message);
+        EXPECT_EQ(error.what(), test.message);
     }
     EXPECT_EQ(observations.rowCount(), 3);
     EXPECT_EQ(calculation.rowCount(), 3);
@@ -144,13 +153,12 @@ TEST_P(RefusedCountTest, ChangesNoTable)
 
 INSTANTIATE_TEST_SUITE_P(
     Counts, RefusedCountTest,
-    ::testing::Values(
-        RefusedCount{"Empty", "", "'' is not a valid integer value"},
-        RefusedCount{"Fraction", "1,5", "'1,5' is not a valid integer value"},
-        RefusedCount{"OneTooMany", "10001", "Количество наблюдений должно быть от 0 до 10000, а не 10001."},
-        RefusedCount{"FarTooMany", "999999999",
-                     "Количество наблюдений должно быть от 0 до 10000, а не 999999999."},
-        RefusedCount{"Negative", "-1", "Количество наблюдений должно быть от 0 до 10000, а не -1."}),
+    ::testing::Values(RefusedCount{"Empty", "", "'' is not a valid integer value"},
+                      RefusedCount{"Fraction", "1,5", "'1,5' is not a valid integer value"},
+                      RefusedCount{"OneTooMany", std::to_string(model::kMaxObservationCount + 1),
+                                   OutOfRange(std::to_string(model::kMaxObservationCount + 1))},
+                      RefusedCount{"FarTooMany", "999999999", OutOfRange("999999999")},
+                      RefusedCount{"Negative", "-1", OutOfRange("-1")}),
     CaseName());
 
 TEST(TableTest, CountRuleTouchesOnlyTheYearColumn)
