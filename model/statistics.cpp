@@ -8,7 +8,10 @@
 #include <boost/math/distributions/students_t.hpp>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstddef>
+#include <limits>
 #include <utility>
 
 namespace model {
@@ -31,6 +34,27 @@ double UpperP(double f, double df2)
 {
     const boost::math::fisher_f distribution(1, df2);
     return boost::math::cdf(boost::math::complement(distribution, f));
+}
+
+// The t of the confidence bounds for `df` degrees of freedom. Every
+// coefficient of a run asks for one of two or three df, and the quantile
+// costs more than all else a coefficient needs: the last few are kept.
+double CriticalT(int df)
+{
+    struct KeptQuantile {
+        int df = std::numeric_limits<int>::min();
+        double t = 0;
+    };
+    thread_local std::array<KeptQuantile, 4> kept;
+    thread_local std::size_t oldest = 0;
+    for (const KeptQuantile& quantile : kept)
+        if (quantile.df == df)
+            return quantile.t;
+    const boost::math::students_t distribution(df);
+    const double t = boost::math::quantile(boost::math::complement(distribution, kSignificanceLevel / 2));
+    kept[oldest] = {df, t};
+    oldest = (oldest + 1) % kept.size();
+    return t;
 }
 
 // The standard error sqrt(variance) when there are degrees of freedom left.
@@ -222,9 +246,7 @@ Coefficient Tested(const Estimate& estimate, int df)
     }
     const double value = estimate.value.value;
     const double error = estimate.standardError.value;
-    const boost::math::students_t distribution(df);
-    const double half =
-        boost::math::quantile(boost::math::complement(distribution, kSignificanceLevel / 2)) * error;
+    const double half = CriticalT(df) * error;
     result.low = Known(value - half);
     result.high = Known(value + half);
     if (error == 0) {
