@@ -15,7 +15,6 @@ namespace model {
 
 namespace {
 
-constexpr int kMaxIterations = 200;
 // GSL's own suggestion: about the square root of the double epsilon for the
 // step, its cube root for the gradient (1e-8 ties steps to 8 digits).
 constexpr double kStepTolerance = 1e-10;
@@ -159,7 +158,7 @@ std::string NotConverged(bool stalled, int iterations)
 }  // namespace
 
 LevelsFit FitInLevels(const std::vector<double>& y, const std::vector<double>& k,
-                      const std::vector<double>& l, double startA, double startAlfa)
+                      const std::vector<double>& l, double startA, double startAlfa, int maxIterations)
 {
     LevelsFit fit;
     const std::size_t n = y.size();
@@ -203,8 +202,8 @@ LevelsFit FitInLevels(const std::vector<double>& y, const std::vector<double>& k
     int status = gsl_multifit_nlinear_init(&startView.vector, &fdf, workspace.get());
     int info = 0;
     if (status == GSL_SUCCESS)
-        status = gsl_multifit_nlinear_driver(kMaxIterations, kStepTolerance, kGradientTolerance, 0, nullptr,
-                                             nullptr, &info, workspace.get());
+        status = gsl_multifit_nlinear_driver(static_cast<std::size_t>(maxIterations), kStepTolerance,
+                                             kGradientTolerance, 0, nullptr, nullptr, &info, workspace.get());
     fit.iterations = static_cast<int>(gsl_multifit_nlinear_niter(workspace.get()));
 
     const gsl_vector* x = gsl_multifit_nlinear_position(workspace.get());

@@ -26,12 +26,17 @@ struct LevelsFit {
     bool converged() const { return failure.empty(); }
 };
 
+// The most iterations the fit in levels takes before it says it did not converge.
+inline constexpr int kLevelsFitIterations = 200;
+
 // Levenberg–Marquardt (GSL's trust-region solver) on y = A·k^a·l^(1−a) from
 // A = `startA` and a = `startAlfa`, the log-linear estimates. Needs three
 // rows or more and positive k and l; without them, or when the iterations
-// fail, every figure but the start's has a gap and `failure` says why.
+// fail (`maxIterations` reached among them), every figure but the start's has
+// a gap and `failure` says why.
 LevelsFit FitInLevels(const std::vector<double>& y, const std::vector<double>& k,
-                      const std::vector<double>& l, double startA, double startAlfa);
+                      const std::vector<double>& l, double startA, double startAlfa,
+                      int maxIterations = kLevelsFitIterations);
 
 // The statistics page's lines of the fit, beside the log-linear figures it started from.
 std::vector<StatisticsLine> LevelsFitLines(const LevelsFit& fit, char separator);

@@ -147,6 +147,7 @@ TEST(LevelsFit, SaysInWordsWhyThereIsNoFit)
         double startA, startAlfa;
         std::string iterations;  // the line of the iterations
         std::string figures;     // every figure's text
+        int maxIterations = kLevelsFitIterations;
     };
     const Case cases[] = {
         {"two rows",
@@ -175,10 +176,20 @@ TEST(LevelsFit, SaysInWordsWhyThereIsNoFit)
          16,
          "не сошлись",
          "итерации не сошлись"},
+        // A start far from the fit it would reach, and too few iterations to reach it.
+        {"iteration limit",
+         {101, 112, 118, 125, 131, 142},
+         {100, 107, 114, 122, 131, 138},
+         {100, 105, 110, 118, 122, 129},
+         50,
+         3,
+         "не сошлись за 5 итераций",
+         "итерации не сошлись",
+         5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const LevelsFit fit = FitInLevels(c.y, c.k, c.l, c.startA, c.startAlfa);
+        const LevelsFit fit = FitInLevels(c.y, c.k, c.l, c.startA, c.startAlfa, c.maxIterations);
         EXPECT_FALSE(fit.converged());
         const std::vector<StatisticsLine> lines = LevelsFitLines(fit, ',');
         EXPECT_EQ(Value(lines, "Итерации от оценок в логарифмах").rfind(c.iterations, 0), 0u)
