@@ -1,5 +1,6 @@
 #include "bench/observations.h"
 #include "forms/workbook_history.h"
+#include "model/estimation.h"
 #include "model/statistics.h"
 #include "model/workbook.h"
 
@@ -33,7 +34,10 @@ void BM_TenWholeTableCommands(benchmark::State& state)
         state.PauseTiming();
         model::Workbook book;
         bench::FillObservations(book, rows);
-        model::ComputeWithStatistics(book, ',');
+        if (!model::ComputeWithStatistics(book, ',').complete()) {
+            state.SkipWithError("the run stopped at an empty cell");
+            break;
+        }
         const double before = ResidentBytes();
         double afterOne = before;
         {
