@@ -16,18 +16,8 @@
 
 namespace {
 
-const QString kExample = QStringLiteral(COBB_EXAMPLES_DIR "/cobb-douglas-1928.txt");
-
 class EditableReportTest : public MainWindowFixture {
 protected:
-    void computeExample()
-    {
-        openChoice = kExample;
-        window->SpeedButton6->click();
-        window->SpeedButton2->click();
-        ASSERT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
-    }
-
     // The document's text, content.xml, from the saved .odt `name`.
     std::string savedContent(const QString& name) const
     {

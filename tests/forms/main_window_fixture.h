@@ -28,6 +28,15 @@ protected:
         GuiTest::TearDown();
     }
 
+    // Opens the shipped 1928 example through «Окрыть» and computes it.
+    void computeExample()
+    {
+        openChoice = QStringLiteral(COBB_EXAMPLES_DIR "/cobb-douglas-1928.txt");
+        window->SpeedButton6->click();
+        window->SpeedButton2->click();
+        ASSERT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+    }
+
     // Types the small data set whose fit is a = 0.5, A = 2.147193.
     void typeSmallDataSet() const
     {

@@ -33,14 +33,6 @@ const QString kExample = QStringLiteral(COBB_EXAMPLES_DIR "/cobb-douglas-1928.tx
 
 class MainWindowToolsTest : public MainWindowFixture {
 protected:
-    void computeExample()
-    {
-        openChoice = kExample;
-        window->SpeedButton6->click();
-        window->SpeedButton2->click();
-        ASSERT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
-    }
-
     // The statistics page's value on the line with `label`, or a null text.
     QString statistic(const QString& label) const
     {

@@ -18,7 +18,8 @@ bool Contains(const std::string& text, const std::string& piece)
     return text.find(piece) != std::string::npos;
 }
 
-TEST(ReportHtml, HoldsTheTablesResultsStatisticsAndChart)
+// The small data set whose fit is a = 0.5, A = 2.147193, computed.
+Workbook SmallComputedBook()
 {
     Workbook book;
     SetCountText(book, "3");
@@ -26,7 +27,13 @@ TEST(ReportHtml, HoldsTheTablesResultsStatisticsAndChart)
     for (int row = 1; row <= 3; ++row)
         for (int column = ObservationColumn::kY; column <= ObservationColumn::kL; ++column)
             book.observations.setCell(column, row, data[row - 1][column - 1]);
-    ASSERT_TRUE(ComputeWithStatistics(book, ',').complete());
+    EXPECT_TRUE(ComputeWithStatistics(book, ',').complete());
+    return book;
+}
+
+TEST(ReportHtml, HoldsTheTablesResultsStatisticsAndChart)
+{
+    Workbook book = SmallComputedBook();
     book.observations.setCell(ObservationColumn::kYear, 2, "<1999 & 2000>");
 
     const std::string html = ReportHtml(book, ',', "chart.png", "residuals.png");
@@ -81,13 +88,7 @@ TEST(ReportHtml, HoldsTheForecastsOnlyWhenTheForecastTableHasOne)
 // results, its exponents raised; the PDF's report has none.
 TEST(ReportHtml, EditableReportAddsTheWorkedSolutionAfterTheResults)
 {
-    Workbook book;
-    SetCountText(book, "3");
-    const char* data[3][3] = {{"2", "1", "1"}, {"3,5", "2", "1"}, {"8", "8", "2"}};
-    for (int row = 1; row <= 3; ++row)
-        for (int column = ObservationColumn::kY; column <= ObservationColumn::kL; ++column)
-            book.observations.setCell(column, row, data[row - 1][column - 1]);
-    ASSERT_TRUE(ComputeWithStatistics(book, ',').complete());
+    Workbook book = SmallComputedBook();
 
     const std::string editable = EditableReportHtml(book, ',', "chart.png", "residuals.png", nullptr);
     const std::size_t results = editable.find("<h3>Результаты</h3>");
