@@ -193,7 +193,7 @@ describe('the observation table', () => {
     const cases = [
       { name: 'a count', type: '3', count: '3', years: ['1', '2', '3'], message: '' },
       { name: 'zero stands for one', type: '0', count: '1', years: ['1'], message: '' },
-      { name: 'above the limit', type: '10001', count: '10001', years: ['1'], message: 'наблюдений' },
+      { name: 'above the limit', type: '1000001', count: '1000001', years: ['1'], message: 'наблюдений' },
       { name: 'back to a count', type: '2', count: '2', years: ['1', '2'], message: '' },
     ];
     for (const each of cases) {
