@@ -170,7 +170,9 @@ std::string FileNameFromUtf16(std::u16string_view text)
         const bool pairs = unit >= 0xD800 && unit < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00
                            && text[i + 1] < 0xE000;
         if (pairs) {
-            AppendUtf8(bytes, 0x10000 + ((char32_t{unit} - 0xD800) << 10) + (text[i + 1] - 0xDC00));
+            const char32_t high = unit - 0xD800U;
+            const char32_t low = text[i + 1] - 0xDC00U;
+            AppendUtf8(bytes, 0x10000 + (high << 10) + low);
             ++i;
         } else if (unit >= kEscapedByteBase + 0x80 && unit <= kEscapedByteBase + 0xFF) {
             bytes += static_cast<char>(unit - kEscapedByteBase);
