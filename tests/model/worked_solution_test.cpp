@@ -100,13 +100,22 @@ struct ResultCase {
     const char* name;
     std::vector<ObservationLine> data;
     char separator;
+    // A shipped example to read instead of `data`: read when the test runs, not
+    // when the tests are listed, so that a run that may not read it (as
+    // another user) can still list and filter them.
+    const char* example = nullptr;
+
+    std::vector<ObservationLine> observations() const
+    {
+        return example ? ReadObservationFile(std::string(COBB_EXAMPLES_DIR) + "/" + example) : data;
+    }
 };
 
 class WorkedResults : public testing::TestWithParam<ResultCase> {};
 
 TEST_P(WorkedResults, EndInTheWindowsFigures)
 {
-    const Workbook book = Computed(GetParam().data, GetParam().separator);
+    const Workbook book = Computed(GetParam().observations(), GetParam().separator);
     const std::vector<WorkedStep> steps = WorkedSolution(book, GetParam().separator);
     EXPECT_EQ("a=" + Result(steps, kSlope), book.aCaption);
     EXPECT_EQ("A=" + Result(steps, kProductivity), book.ACaption);
@@ -124,8 +133,8 @@ ObservationLine Line(const char* y, const char* k, const char* l)
 
 // clang-format off
 const ResultCase kResultCases[] = {
-    {"Example1928", ReadObservationFile(std::string(COBB_EXAMPLES_DIR) + "/cobb-douglas-1928.txt"), ','},
-    {"Solow1957", ReadObservationFile(std::string(COBB_EXAMPLES_DIR) + "/solow-1957.txt"), ','},
+    {"Example1928", {}, ',', "cobb-douglas-1928.txt"},
+    {"Solow1957", {}, ',', "solow-1957.txt"},
     {"ThreeRows", {Line("2", "1", "1"), Line("3,5", "2", "1"), Line("8", "8", "2")}, ','},
     {"DecimalPoint", {Line("2", "1", "1"), Line("3.5", "2", "1"), Line("8", "8", "2")}, '.'},
     {"NegativeLogarithms", {Line("1", "1", "4"), Line("2", "1", "5"), Line("1,5", "3", "6"), Line("3", "2", "9")},
