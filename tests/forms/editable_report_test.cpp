@@ -93,16 +93,7 @@ TEST_F(EditableReportTest, HoldsTheResultsOfTheDataItShows)
     EXPECT_FALSE(contains(content, "0,254133")) << "the 1928 data's a";
 
     // Data with an empty cell have no results: no document, and no dialog before saying so.
-    window->SpeedButton5->click();
-    typeIntoCell(window->StringGrid1, model::ObservationColumn::kY, 1, "5");
-    const qsizetype dialogs = requests.size();
-    saveChoice = path("empty.odt");
-    deliver([this] { window->N17->trigger(); });
-    ASSERT_EQ(errors.size(), 1);
-    EXPECT_EQ(errors.front(), QStringLiteral("Отчёт не сохранён: в строке 1 пуста ячейка «Капитал (K)». "
-                                             "Заполните наблюдения, и отчёт покажет их результаты."));
-    EXPECT_EQ(requests.size(), dialogs);
-    EXPECT_FALSE(QFile::exists(path("empty.odt")));
+    expectReportRefusedForAnEmptyCell(window->N17, QStringLiteral("empty.odt"));
 }
 
 // LibreOffice opens the document and finds in it what the window shows and

@@ -37,6 +37,22 @@ protected:
         ASSERT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
     }
 
+    // A report asked for while a cell is empty is refused with words, before
+    // any file dialog, and writes no file `name`.
+    void expectReportRefusedForAnEmptyCell(QAction* command, const QString& name)
+    {
+        window->SpeedButton5->click();
+        typeIntoCell(window->StringGrid1, model::ObservationColumn::kY, 1, "5");
+        const qsizetype dialogs = requests.size();
+        saveChoice = path(name);
+        deliver([command] { command->trigger(); });
+        ASSERT_EQ(errors.size(), 1);
+        EXPECT_EQ(errors.front(), QStringLiteral("Отчёт не сохранён: в строке 1 пуста ячейка «Капитал (K)». "
+                                                 "Заполните наблюдения, и отчёт покажет их результаты."));
+        EXPECT_EQ(requests.size(), dialogs);
+        EXPECT_FALSE(QFile::exists(path(name)));
+    }
+
     // Types the small data set whose fit is a = 0.5, A = 2.147193.
     void typeSmallDataSet() const
     {

@@ -151,16 +151,7 @@ TEST_F(MainWindowInputTest, TheReportHoldsTheResultsOfTheDataItShows)
     EXPECT_EQ(window->Label2->text(), "a=0,500000");
 
     // Data with an empty cell have no results: no report, and no dialog before saying so.
-    window->SpeedButton5->click();
-    typeIntoCell(window->StringGrid1, model::ObservationColumn::kY, 1, "5");
-    const qsizetype dialogs = requests.size();
-    saveChoice = path("empty.pdf");
-    deliver([this] { window->N15->trigger(); });
-    ASSERT_EQ(errors.size(), 1);
-    EXPECT_EQ(errors.front(), QStringLiteral("Отчёт не сохранён: в строке 1 пуста ячейка «Капитал (K)». "
-                                             "Заполните наблюдения, и отчёт покажет их результаты."));
-    EXPECT_EQ(requests.size(), dialogs);
-    EXPECT_FALSE(QFile::exists(path("empty.pdf")));
+    expectReportRefusedForAnEmptyCell(window->N15, QStringLiteral("empty.pdf"));
 }
 
 TEST_F(MainWindowInputTest, TheMethodPageButtonSaysWhatItOpens)
