@@ -14,6 +14,8 @@
 #include <regex>
 #include <string>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 class EditableReportTest : public MainWindowFixture {
@@ -44,13 +46,13 @@ TEST_F(EditableReportTest, IsAnOpenDocumentWithTheReportTheWorkedSolutionAndTheC
     model::Table forecast(model::ForecastColumn::kCount);
     forecast.setCell(model::ForecastColumn::kY, 1, "220,904191");
     window->setForecastSource([&forecast] { return &forecast; });
-    saveChoice = path("report");
+    saveChoice = path(u"report"_s);
     window->N17->trigger();
-    ASSERT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+    ASSERT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
     EXPECT_EQ(requests.back().filter, QStringLiteral("Документ OpenDocument (*.odt)"));
 
     const spreadsheet_files::Parts parts =
-        spreadsheet_files::Unzip(contents(path("report.odt")).toStdString());
+        spreadsheet_files::Unzip(contents(path(u"report.odt"_s)).toStdString());
     ASSERT_FALSE(parts.empty());
     // The type comes first, as OpenDocument requires of a package.
     EXPECT_EQ(parts.front().first, "mimetype");
@@ -60,7 +62,7 @@ TEST_F(EditableReportTest, IsAnOpenDocumentWithTheReportTheWorkedSolutionAndTheC
               2)
         << "the chart and the residual chart";
 
-    const std::string content = savedContent("report.odt");
+    const std::string content = savedContent(u"report.odt"_s);
     // Each chart keeps its shape on the page, as it has in the window.
     const std::pair<const char*, QWidget*> charts[] = {{"chart.png", window->Chart1},
                                                        {"residuals.png", window->Chart2}};
@@ -85,10 +87,10 @@ TEST_F(EditableReportTest, HoldsTheResultsOfTheDataItShows)
     computeExample();
     window->SpeedButton5->click();
     typeSmallDataSet();
-    saveChoice = path("small.odt");
+    saveChoice = path(u"small.odt"_s);
     window->N17->trigger();
-    ASSERT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
-    const std::string content = savedContent("small.odt");
+    ASSERT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+    const std::string content = savedContent(u"small.odt"_s);
     EXPECT_TRUE(contains(content, "Y=2,147193*(K^0,500000)*(L^0,500000)"));
     EXPECT_FALSE(contains(content, "0,254133")) << "the 1928 data's a";
 
@@ -101,12 +103,12 @@ TEST_F(EditableReportTest, HoldsTheResultsOfTheDataItShows)
 TEST_F(EditableReportTest, LibreOfficeReadsTheFiguresInIt)
 {
     computeExample();
-    saveChoice = path("report.odt");
+    saveChoice = path(u"report.odt"_s);
     window->N17->trigger();
-    ASSERT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+    ASSERT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
 
     const std::filesystem::path text = spreadsheet_files::ConvertWithLibreOffice(
-        path("report.odt").toStdString(), "txt", "report.txt", "txt:Text (encoded):UTF8");
+        path(u"report.odt"_s).toStdString(), "txt", "report.txt", "txt:Text (encoded):UTF8");
     const std::string converted = spreadsheet_files::ReadBytes(text);
     for (const std::string piece :
          {"Производственная функция Кобба-Дугласа: Y=1,014651*(K^0,254133)*(L^0,745867)", "Aср=55,819 %",

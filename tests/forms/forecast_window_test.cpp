@@ -8,6 +8,8 @@
 #include <cmath>
 #include <memory>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 class ForecastWindowTest : public GuiTest {
@@ -52,7 +54,7 @@ protected:
     // A·K^a·L^(1−a) with 6 decimals and the Russian comma.
     static QString expected(double a, double A, double k, double l)
     {
-        return QString::number(A * std::pow(k, a) * std::pow(l, 1 - a), 'f', 6).replace('.', ',');
+        return QString::number(A * std::pow(k, a) * std::pow(l, 1 - a), 'f', 6).replace(u'.', u',');
     }
 
     std::unique_ptr<TForm1> main;
@@ -69,7 +71,8 @@ TEST_F(ForecastWindowTest, HasTheLayoutAndHeadersOfTheForecastWindow)
     EXPECT_EQ(window->Panel2->height(), 47);
     EXPECT_EQ(window->StringGrid1->geometry(), QRect(28, 16, 691, 365));
 
-    const QStringList headers{"  Год ", "ОПФ(К)", "Численость (L)", "Прогноз (Y)", "95 % интервал прогноза"};
+    const QStringList headers{u"  Год "_s, u"ОПФ(К)"_s, u"Численость (L)"_s, u"Прогноз (Y)"_s,
+                              u"95 % интервал прогноза"_s};
     const int widths[] = {40, 121, 124, 149, 190};
     for (int column = 0; column < model::ForecastColumn::kCount; ++column) {
         EXPECT_EQ(window->StringGrid1->model()->headerData(column, Qt::Horizontal).toString(),
@@ -77,17 +80,17 @@ TEST_F(ForecastWindowTest, HasTheLayoutAndHeadersOfTheForecastWindow)
         EXPECT_EQ(window->StringGrid1->columnWidth(column), widths[column]);
     }
     EXPECT_EQ(window->LabeledEdit1->labelText(), QStringLiteral("Кол-во наблюдений"));
-    EXPECT_EQ(window->LabeledEdit1->text(), "1");
+    EXPECT_EQ(window->LabeledEdit1->text(), u"1"_s);
     EXPECT_EQ(rows(), 1);
-    EXPECT_EQ(cellText(window->StringGrid1, model::ForecastColumn::kYear, 1), "1");
+    EXPECT_EQ(cellText(window->StringGrid1, model::ForecastColumn::kYear, 1), u"1"_s);
 }
 
 TEST_F(ForecastWindowTest, BeforeAnyEstimationEveryForecastIsZero)
 {
     fill({{"100", "50"}, {"3,5", "2"}});
     window->SpeedButton1->click();
-    EXPECT_EQ(forecast(1), "0,000000");
-    EXPECT_EQ(forecast(2), "0,000000");
+    EXPECT_EQ(forecast(1), u"0,000000"_s);
+    EXPECT_EQ(forecast(2), u"0,000000"_s);
     EXPECT_EQ(interval(1), QStringLiteral("не определяется"));
     EXPECT_TRUE(errors.isEmpty());
 }
@@ -97,28 +100,28 @@ TEST_F(ForecastWindowTest, ShowsThePredictionIntervalOfTheFitBesideTheForecast)
     openChoice = QStringLiteral(COBB_EXAMPLES_DIR "/cobb-douglas-1928.txt");
     main->SpeedButton6->click();
     main->SpeedButton2->click();
-    ASSERT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+    ASSERT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
 
     fill({{"450", "170"}, {"200", "130"}});
     window->SpeedButton1->click();
     // R: exp(predict(lm(z ~ x), data.frame(x = log(450 / 170)), interval = "prediction")) * 170
     // gives 220,904335 in [193,866675; 251,712808]; these rest on the six-decimal logarithms.
-    EXPECT_EQ(forecast(1), "220,904191");
-    EXPECT_EQ(interval(1), "[193,866518; 251,712683]");
-    EXPECT_EQ(forecast(2), "147,165178");
-    EXPECT_TRUE(interval(2).startsWith("[130,41"));
+    EXPECT_EQ(forecast(1), u"220,904191"_s);
+    EXPECT_EQ(interval(1), u"[193,866518; 251,712683]"_s);
+    EXPECT_EQ(forecast(2), u"147,165178"_s);
+    EXPECT_TRUE(interval(2).startsWith(u"[130,41"_s));
 }
 
 TEST_F(ForecastWindowTest, UsesTheCoefficientsEstimatedWhenPressed)
 {
     model::Table& observations = main->workbook().observations;
-    main->LabeledEdit1->setText("3");
+    main->LabeledEdit1->setText(u"3"_s);
     const char* data[][3] = {{"10", "20", "5"}, {"14", "30", "6"}, {"17", "45", "6,5"}};
     for (int row = 1; row <= 3; ++row)
         for (int column = model::ObservationColumn::kY; column <= model::ObservationColumn::kL; ++column)
             observations.setCell(column, row, data[row - 1][column - 1]);
     main->SpeedButton2->click();
-    ASSERT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+    ASSERT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
     const double a = main->alfa;
     const double A = main->A;
     ASSERT_GT(a, 0);
@@ -127,15 +130,15 @@ TEST_F(ForecastWindowTest, UsesTheCoefficientsEstimatedWhenPressed)
     fill({{"100", "50"}, {"0", "7"}, {"2,5", "0"}});
     window->SpeedButton1->click();
     EXPECT_EQ(forecast(1), expected(a, A, 100, 50));
-    EXPECT_EQ(forecast(2), "0,000000");
-    EXPECT_EQ(forecast(3), "0,000000");
+    EXPECT_EQ(forecast(2), u"0,000000"_s);
+    EXPECT_EQ(forecast(3), u"0,000000"_s);
 
     // A later estimation does not reach the table until the command runs again.
     main->alfa = 0.5;
     main->A = 2;
     EXPECT_EQ(forecast(1), expected(a, A, 100, 50));
     window->SpeedButton1->click();
-    EXPECT_EQ(forecast(1), "141,421356");
+    EXPECT_EQ(forecast(1), u"141,421356"_s);
 }
 
 TEST_F(ForecastWindowTest, RowWithoutLabourEndsTheForecast)
@@ -145,9 +148,9 @@ TEST_F(ForecastWindowTest, RowWithoutLabourEndsTheForecast)
     fill({{"4", "9"}, {"16", ""}, {"25", "36"}});
     window->table().setCell(model::ForecastColumn::kY, 3, "old");
     window->SpeedButton1->click();
-    EXPECT_EQ(forecast(1), "6,000000");
-    EXPECT_EQ(forecast(2), "");
-    EXPECT_EQ(forecast(3), "old");
+    EXPECT_EQ(forecast(1), u"6,000000"_s);
+    EXPECT_EQ(forecast(2), u""_s);
+    EXPECT_EQ(forecast(3), u"old"_s);
     EXPECT_TRUE(errors.isEmpty());
 }
 
@@ -172,11 +175,11 @@ TEST_F(ForecastWindowTest, FaultInARowIsReportedAndRowsAboveKeepTheirForecast)
             window->table().setCell(model::ForecastColumn::kY, row, "");
         deliver([&] { window->SpeedButton1->click(); });
         ASSERT_EQ(errors.size(), 1) << test.k;
-        EXPECT_TRUE(errors.front().contains(test.message)) << errors.front().toStdString();
+        EXPECT_TRUE(errors.front().contains(QString::fromUtf8(test.message))) << errors.front().toStdString();
         EXPECT_TRUE(errors.front().contains(QStringLiteral("Строка 2"))) << errors.front().toStdString();
-        EXPECT_EQ(forecast(1), "6,000000") << test.k;
-        EXPECT_EQ(forecast(2), "") << test.k;
-        EXPECT_EQ(forecast(3), "") << test.k;
+        EXPECT_EQ(forecast(1), u"6,000000"_s) << test.k;
+        EXPECT_EQ(forecast(2), u""_s) << test.k;
+        EXPECT_EQ(forecast(3), u""_s) << test.k;
     }
 }
 
@@ -189,10 +192,10 @@ TEST_F(ForecastWindowTest, CountFieldResizesAndNumbersTheTable)
         QString message;  // empty: accepted
     };
     const Case cases[] = {
-        {"4", "4", 4, ""},
-        {"0", "1", 1, ""},
-        {"00", "00", 0, ""},
-        {"1,5", "1,5", 2, "'1,5' is not a valid integer value"},
+        {u"4"_s, u"4"_s, 4, u""_s},
+        {u"0"_s, u"1"_s, 1, u""_s},
+        {u"00"_s, u"00"_s, 0, u""_s},
+        {u"1,5"_s, u"1,5"_s, 2, u"'1,5' is not a valid integer value"_s},
         {QString::number(model::kMaxObservationCount + 1), QString::number(model::kMaxObservationCount + 1),
          2,
          QStringLiteral("Количество наблюдений должно быть от 0 до %1, а не %2.")
@@ -200,7 +203,7 @@ TEST_F(ForecastWindowTest, CountFieldResizesAndNumbersTheTable)
              .arg(model::kMaxObservationCount + 1)},
     };
     for (const Case& test : cases) {
-        window->LabeledEdit1->setText("2");
+        window->LabeledEdit1->setText(u"2"_s);
         window->table().setCell(model::ForecastColumn::kYear, 2, "2020");
         errors.clear();
         deliver([&] { window->LabeledEdit1->setText(test.text); });
@@ -212,15 +215,15 @@ TEST_F(ForecastWindowTest, CountFieldResizesAndNumbersTheTable)
             EXPECT_EQ(cellText(window->StringGrid1, model::ForecastColumn::kYear, row), QString::number(row));
     }
 
-    window->LabeledEdit1->setText("1");
+    window->LabeledEdit1->setText(u"1"_s);
     window->UpDown1->downButton()->click();
-    EXPECT_EQ(window->LabeledEdit1->text(), "1");
+    EXPECT_EQ(window->LabeledEdit1->text(), u"1"_s);
     EXPECT_EQ(rows(), 1);
     window->UpDown1->upButton()->click();
     EXPECT_EQ(rows(), 2);
-    window->LabeledEdit1->setText("150");
+    window->LabeledEdit1->setText(u"150"_s);
     window->UpDown1->upButton()->click();
-    EXPECT_EQ(window->LabeledEdit1->text(), "151");
+    EXPECT_EQ(window->LabeledEdit1->text(), u"151"_s);
     EXPECT_EQ(rows(), 151);
 }
 
@@ -230,38 +233,38 @@ TEST_F(ForecastWindowTest, ClearEmptiesEveryRowAndLeavesOneNumberedRow)
     main->A = 1;
     fill({{"4", "9"}, {"16", "1"}, {"25", "36"}});
     window->SpeedButton1->click();
-    ASSERT_EQ(forecast(3), "30,000000");
+    ASSERT_EQ(forecast(3), u"30,000000"_s);
 
     window->SpeedButton2->click();
-    EXPECT_EQ(window->LabeledEdit1->text(), "1");
+    EXPECT_EQ(window->LabeledEdit1->text(), u"1"_s);
     EXPECT_EQ(rows(), 1);
-    EXPECT_EQ(cellText(window->StringGrid1, model::ForecastColumn::kYear, 1), "1");
-    EXPECT_EQ(cellText(window->StringGrid1, model::ForecastColumn::kK, 1), "");
-    EXPECT_EQ(forecast(1), "");
+    EXPECT_EQ(cellText(window->StringGrid1, model::ForecastColumn::kYear, 1), u"1"_s);
+    EXPECT_EQ(cellText(window->StringGrid1, model::ForecastColumn::kK, 1), u""_s);
+    EXPECT_EQ(forecast(1), u""_s);
     // The rows were erased, not merely hidden.
-    window->LabeledEdit1->setText("3");
+    window->LabeledEdit1->setText(u"3"_s);
     for (int column = model::ForecastColumn::kK; column < model::ForecastColumn::kCount; ++column)
-        EXPECT_EQ(cellText(window->StringGrid1, column, 3), "") << column;
+        EXPECT_EQ(cellText(window->StringGrid1, column, 3), u""_s) << column;
 
     // With the count already "1", clearing still empties the row.
-    window->LabeledEdit1->setText("1");
+    window->LabeledEdit1->setText(u"1"_s);
     window->table().setCell(model::ForecastColumn::kYear, 1, "2021");
     window->table().setCell(model::ForecastColumn::kK, 1, "5");
     window->SpeedButton2->click();
-    EXPECT_EQ(cellText(window->StringGrid1, model::ForecastColumn::kYear, 1), "1");
-    EXPECT_EQ(cellText(window->StringGrid1, model::ForecastColumn::kK, 1), "");
+    EXPECT_EQ(cellText(window->StringGrid1, model::ForecastColumn::kYear, 1), u"1"_s);
+    EXPECT_EQ(cellText(window->StringGrid1, model::ForecastColumn::kK, 1), u""_s);
 }
 
 TEST_F(ForecastWindowTest, CellsTakeOnlyDigitsAndTheComma)
 {
-    typeIntoCell(window->StringGrid1, model::ForecastColumn::kK, 1, "a-. 1x2,5");
-    EXPECT_EQ(cellText(window->StringGrid1, model::ForecastColumn::kK, 1), "12,5");
+    typeIntoCell(window->StringGrid1, model::ForecastColumn::kK, 1, u"a-. 1x2,5"_s);
+    EXPECT_EQ(cellText(window->StringGrid1, model::ForecastColumn::kK, 1), u"12,5"_s);
 }
 
 TEST_F(ForecastWindowTest, CountFieldHasNoKeyFilter)
 {
-    typeIntoField(window->LabeledEdit1, "2x");
-    EXPECT_EQ(window->LabeledEdit1->text(), "2x");
+    typeIntoField(window->LabeledEdit1, u"2x"_s);
+    EXPECT_EQ(window->LabeledEdit1->text(), u"2x"_s);
     EXPECT_EQ(errors.size(), 1);
     EXPECT_EQ(rows(), 2);
 }

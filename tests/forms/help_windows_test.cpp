@@ -17,6 +17,8 @@
 
 #include <sys/stat.h>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 const QString kDocumentName = QStringLiteral("о программе.rtf");
@@ -67,7 +69,7 @@ private:
 TEST_F(InstructionWindowTest, ShowsTheShippedDocumentReadOnlyButNotGreyed)
 {
     show();
-    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
     EXPECT_TRUE(text().startsWith(QStringLiteral("Оценка производственной функции Кобба — Дугласа\n")));
     EXPECT_TRUE(text().contains(QStringLiteral("Что вычисляет программа")));
 
@@ -88,20 +90,20 @@ TEST_F(InstructionWindowTest, WorkingFolderComesFirstAndIsReadOnEveryShow)
 {
     writeWorkingDocument("{\\rtf1\\ansi First {\\b bold}\\line next\\tab end\\par}");
     show();
-    EXPECT_EQ(text(), "First bold\nnext\tend");
+    EXPECT_EQ(text(), u"First bold\nnext\tend"_s);
     EXPECT_EQ(window->RichEdit1->document()->blockCount(), 1);
 
     window->hide();
     writeWorkingDocument("{\\rtf1\\ansi\\ansicpg1251 \\'c2\\'f2\\'ee\\'f0\\'ee\\'e9\\par}");
     show();
     EXPECT_EQ(text(), QStringLiteral("Второй"));
-    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
 }
 
 TEST_F(InstructionWindowTest, UnreadableDocumentIsReportedAndTheOldTextStays)
 {
-    const QDir data(folder.filePath("data"));
-    ASSERT_TRUE(data.mkpath("."));
+    const QDir data(folder.filePath(u"data"_s));
+    ASSERT_TRUE(data.mkpath(u"."_s));
     const QString working = QDir(folder.path()).filePath(kDocumentName);
     const QString inData = data.filePath(kDocumentName);
 
@@ -111,30 +113,30 @@ TEST_F(InstructionWindowTest, UnreadableDocumentIsReportedAndTheOldTextStays)
         QString message;
     };
     const Case cases[] = {
-        {"missing in both places", [] {}, "File not found\nНе удалось прочитать файл «"},
+        {"missing in both places", [] {}, u"File not found\nНе удалось прочитать файл «"_s},
         // A document that is there but cannot be read tells why, not that nothing was found.
         {"a folder by that name in the data folder", [&] { data.mkdir(kDocumentName); },
-         "I/O error 21\nНе удалось прочитать файл «" + inData + "»: это папка, а не файл."},
+         u"I/O error 21\nНе удалось прочитать файл «"_s + inData + u"»: это папка, а не файл."_s},
         // Refused at once: reading would wait for a writer that never comes.
         {"a FIFO in the working folder", [&] { ::mkfifo(QFile::encodeName(working).constData(), 0644); },
-         "File access denied\nНе удалось прочитать файл «" + working
-             + "»: это именованный канал (FIFO), а не обычный файл."},
+         u"File access denied\nНе удалось прочитать файл «"_s + working
+             + u"»: это именованный канал (FIFO), а не обычный файл."_s},
         // Refused at once: it would be read until memory runs out.
         {"a link to an endless device", [&] { QFile::link(QStringLiteral("/dev/zero"), working); },
-         "File access denied\nНе удалось прочитать файл «" + working
-             + "»: это устройство, а не обычный файл."},
+         u"File access denied\nНе удалось прочитать файл «"_s + working
+             + u"»: это устройство, а не обычный файл."_s},
         {"larger than any document",
          [&] {
              QFile file(working);
              ASSERT_TRUE(file.open(QIODevice::WriteOnly));
              file.resize(qint64{17} << 20);
          },
-         "File too large\nНе удалось прочитать файл «" + working + "»."},
-        {"not rich text", [&] { writeWorkingDocument("plain words"); }, "\nФайл «о программе.rtf»."},
+         u"File too large\nНе удалось прочитать файл «"_s + working + u"»."_s},
+        {"not rich text", [&] { writeWorkingDocument("plain words"); }, u"\nФайл «о программе.rtf»."_s},
     };
     writeWorkingDocument("{\\rtf1 Old text\\par}");
     show();
-    ASSERT_EQ(text(), "Old text");
+    ASSERT_EQ(text(), u"Old text"_s);
     data_files::SetFolders({data.path()});
 
     for (const Case& test : cases) {
@@ -147,7 +149,7 @@ TEST_F(InstructionWindowTest, UnreadableDocumentIsReportedAndTheOldTextStays)
         ASSERT_EQ(errors.size(), 1) << test.what;
         EXPECT_TRUE(errors.front().contains(test.message))
             << test.what << ": " << errors.front().toStdString();
-        EXPECT_EQ(text(), "Old text") << test.what;
+        EXPECT_EQ(text(), u"Old text"_s) << test.what;
     }
 }
 
@@ -191,7 +193,7 @@ TEST_F(AboutBoxTest, NamesThePurposeAndClosesWithOk)
     EXPECT_TRUE(box.Label14->alignment() & Qt::AlignHCenter);
     EXPECT_TRUE(box.Label14->font().bold());
     EXPECT_EQ(box.Label14->font().pixelSize(), 20);
-    EXPECT_EQ(box.Label14->font().families().front(), "Times New Roman");
+    EXPECT_EQ(box.Label14->font().families().front(), u"Times New Roman"_s);
     // All three lines of the text fit in the label.
     EXPECT_LE(box.Label14->heightForWidth(263), 69);
     EXPECT_EQ(box.OKButton->geometry(), QRect(107, 104, 75, 25));

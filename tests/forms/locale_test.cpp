@@ -13,6 +13,8 @@
 
 #include <memory>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 TEST(TranslationsTest, StandardButtonsSpeakRussian)
@@ -39,7 +41,7 @@ protected:
     {
         GuiTest::SetUp();
         QLocale::setDefault(QLocale(GetParam().language, GetParam().territory));
-        saveChoice = folder.filePath("data.txt");
+        saveChoice = folder.filePath(u"data.txt"_s);
         window = std::make_unique<TForm1>();
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
@@ -52,42 +54,44 @@ protected:
         GuiTest::TearDown();
     }
 
-    QString number(const char* digits) const { return QString(digits).replace(',', GetParam().separator); }
+    QString number(const char* digits) const
+    {
+        return QString::fromUtf8(digits).replace(u',', GetParam().separator);
+    }
 
     std::unique_ptr<TForm1> window;
 };
 
 TEST_P(LocaleTest, OneSeparatorIsTypedShownSavedAndDrawn)
 {
-    typeIntoField(window->LabeledEdit1, "3");
+    typeIntoField(window->LabeledEdit1, u"3"_s);
     const char* rows[3][3] = {{"2", "1", "1"}, {"3,5", "2", "1"}, {"8", "8", "2"}};
     for (int row = 1; row <= 3; ++row)
         for (int column = model::ObservationColumn::kY; column <= model::ObservationColumn::kL; ++column)
             typeIntoCell(window->StringGrid1, column, row, number(rows[row - 1][column - 1]));
     // The separator of another locale cannot be typed.
-    typeIntoCell(window->StringGrid1, model::ObservationColumn::kYear, 1,
-                 QString("1") + GetParam().other + "5");
-    EXPECT_EQ(cellText(window->StringGrid1, model::ObservationColumn::kYear, 1), "15");
+    typeIntoCell(window->StringGrid1, model::ObservationColumn::kYear, 1, u'1' + GetParam().other + u"5"_s);
+    EXPECT_EQ(cellText(window->StringGrid1, model::ObservationColumn::kYear, 1), u"15"_s);
     EXPECT_EQ(cellText(window->StringGrid1, model::ObservationColumn::kY, 2), number("3,5"));
 
     window->SpeedButton2->click();
-    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
     EXPECT_EQ(window->Label2->text(), number("a=0,500000"));
     EXPECT_EQ(cellText(window->StringGrid3, model::CalculationColumn::kX, 2), number("0,693147"));
     EXPECT_TRUE(window->Chart1->chart()->localizeNumbers());
     EXPECT_EQ(window->Chart1->chart()->locale().decimalPoint(), QString(GetParam().separator));
 
     window->SpeedButton7->click();
-    QFile saved(folder.filePath("data.txt"));
+    QFile saved(folder.filePath(u"data.txt"_s));
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(saved.readAll()), number("2:1:1\r\n3,5:2:1\r\n8:8:2\r\n"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Locales, LocaleTest,
-                         ::testing::Values(LocaleCase{QLocale::Russian, QLocale::Russia, ',', '.'},
-                                           LocaleCase{QLocale::English, QLocale::UnitedStates, '.', ','}),
+                         ::testing::Values(LocaleCase{QLocale::Russian, QLocale::Russia, u',', u'.'},
+                                           LocaleCase{QLocale::English, QLocale::UnitedStates, u'.', u','}),
                          [](const auto& info) {
-                             return info.param.separator == ',' ? "Russian" : "English";
+                             return info.param.separator == u',' ? "Russian" : "English";
                          });
 
 }  // namespace

@@ -11,6 +11,8 @@
 
 #include <memory>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // Drives the commands of the main window.
@@ -19,31 +21,31 @@ class MainWindowCommandsTest : public MainWindowFixture {};
 TEST_F(MainWindowCommandsTest, ComputeShowsCoefficientsTablesAndChart)
 {
     typeSmallDataSet();
-    typeIntoCell(window->StringGrid1, model::ObservationColumn::kYear, 1, "2001");
+    typeIntoCell(window->StringGrid1, model::ObservationColumn::kYear, 1, u"2001"_s);
     window->SpeedButton2->click();
 
-    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
-    EXPECT_EQ(window->Label2->text(), "a=0,500000");
-    EXPECT_EQ(window->Label4->text(), "A=2,147193");
-    EXPECT_EQ(window->Label3->text(), "b=0,7642");
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+    EXPECT_EQ(window->Label2->text(), u"a=0,500000"_s);
+    EXPECT_EQ(window->Label4->text(), u"A=2,147193"_s);
+    EXPECT_EQ(window->Label3->text(), u"b=0,7642"_s);
     EXPECT_EQ(window->Label6->text(), QStringLiteral("Aср=8,902 %"));
-    EXPECT_EQ(window->Label5->text(), "R2= 97,010 %");
-    EXPECT_EQ(window->LabeledEdit2->text(), "Y=2,147193*(K^0,500000)*(L^0,500000)");
+    EXPECT_EQ(window->Label5->text(), u"R2= 97,010 %"_s);
+    EXPECT_EQ(window->LabeledEdit2->text(), u"Y=2,147193*(K^0,500000)*(L^0,500000)"_s);
     EXPECT_NEAR(window->alfa, 0.5, 1e-6);
     EXPECT_NEAR(window->A, 2.147193, 1e-6);
 
     ASSERT_EQ(window->StringGrid3->model()->rowCount(), 4);
-    EXPECT_EQ(cellText(window->StringGrid3, model::CalculationColumn::kYear, 4), "Sum");
-    EXPECT_EQ(cellText(window->StringGrid3, model::CalculationColumn::kX, 2), "0,693147");
-    EXPECT_EQ(cellText(window->StringGrid2, model::FitColumn::kYear, 1), "2001");
-    EXPECT_EQ(cellText(window->StringGrid2, model::FitColumn::kFittedY, 3), "8,589");
+    EXPECT_EQ(cellText(window->StringGrid3, model::CalculationColumn::kYear, 4), u"Sum"_s);
+    EXPECT_EQ(cellText(window->StringGrid3, model::CalculationColumn::kX, 2), u"0,693147"_s);
+    EXPECT_EQ(cellText(window->StringGrid2, model::FitColumn::kYear, 1), u"2001"_s);
+    EXPECT_EQ(cellText(window->StringGrid2, model::FitColumn::kFittedY, 3), u"8,589"_s);
 
     ASSERT_EQ(window->Series1->count(), 3);
     ASSERT_EQ(window->Series2->count(), 3);
     EXPECT_EQ(window->Series1->at(1), QPointF(1, 3.5));
     EXPECT_NEAR(window->Series2->at(2).y(), 8.5888, 1e-3);
     auto* years = static_cast<QCategoryAxis*>(window->Chart1->chart()->axes(Qt::Horizontal).front());
-    EXPECT_EQ(years->categoriesLabels(), (QStringList{"2001", "2", "3"}));
+    EXPECT_EQ(years->categoriesLabels(), (QStringList{u"2001"_s, u"2"_s, u"3"_s}));
 
     // A second run draws the same lines, not twice as many points.
     window->SpeedButton2->click();
@@ -54,7 +56,8 @@ TEST_F(MainWindowCommandsTest, ComputeShowsCoefficientsTablesAndChart)
     const std::string longYear(100000, '7');
     window->workbook().observations.setCell(model::ObservationColumn::kYear, 2, longYear);
     window->SpeedButton2->click();
-    EXPECT_EQ(years->categoriesLabels(), (QStringList{"2001", QString(24, '7') + QStringLiteral("…"), "3"}));
+    EXPECT_EQ(years->categoriesLabels(),
+              (QStringList{u"2001"_s, QString(24, u'7') + QStringLiteral("…"), u"3"_s}));
     EXPECT_EQ(window->workbook().fit.cell(model::FitColumn::kYear, 2), longYear);
 }
 
@@ -66,11 +69,11 @@ TEST_F(MainWindowCommandsTest, FailedComputeShowsTheMessageAndWhatWasWritten)
     deliver([this] { window->SpeedButton2->click(); });
 
     ASSERT_EQ(errors.size(), 1);
-    EXPECT_TRUE(errors.front().startsWith("Floating point division by zero\n"))
+    EXPECT_TRUE(errors.front().startsWith(u"Floating point division by zero\n"_s))
         << errors.front().toStdString();
     EXPECT_TRUE(errors.front().contains(QStringLiteral("Строка 2"))) << errors.front().toStdString();
     // The run had reset the coefficients and emptied the chart before it failed.
-    EXPECT_EQ(window->Label2->text(), "a=");
+    EXPECT_EQ(window->Label2->text(), u"a="_s);
     EXPECT_EQ(window->alfa, 0);
     EXPECT_EQ(window->Series1->count(), 0);
 }
@@ -103,14 +106,14 @@ TEST_F(MainWindowCommandsTest, ClearAfterAComputationKeepsTheChartAndFitTable)
     window->SpeedButton2->click();
     window->N5->trigger();
 
-    EXPECT_EQ(window->LabeledEdit1->text(), "1");
+    EXPECT_EQ(window->LabeledEdit1->text(), u"1"_s);
     ASSERT_EQ(window->StringGrid1->model()->rowCount(), 1);
-    EXPECT_EQ(cellText(window->StringGrid1, model::ObservationColumn::kYear, 1), "1");
-    EXPECT_EQ(cellText(window->StringGrid1, model::ObservationColumn::kY, 1), "");
+    EXPECT_EQ(cellText(window->StringGrid1, model::ObservationColumn::kYear, 1), u"1"_s);
+    EXPECT_EQ(cellText(window->StringGrid1, model::ObservationColumn::kY, 1), u""_s);
     ASSERT_EQ(window->StringGrid3->model()->rowCount(), 1);
-    EXPECT_EQ(cellText(window->StringGrid3, model::CalculationColumn::kX, 1), "");
+    EXPECT_EQ(cellText(window->StringGrid3, model::CalculationColumn::kX, 1), u""_s);
     for (QLabel* label : {window->Label2, window->Label4, window->Label3, window->Label6, window->Label5})
-        EXPECT_EQ(label->text().back(), '=');
+        EXPECT_EQ(label->text().back(), u'=');
     EXPECT_EQ(window->alfa, 0);
     EXPECT_EQ(window->Series1->count(), 3);
     EXPECT_EQ(window->StringGrid2->model()->rowCount(), 3);
@@ -119,96 +122,96 @@ TEST_F(MainWindowCommandsTest, ClearAfterAComputationKeepsTheChartAndFitTable)
 
 TEST_F(MainWindowCommandsTest, NewWithOneRowEmptiesItAndTheFitTable)
 {
-    typeIntoCell(window->StringGrid1, model::ObservationColumn::kY, 1, "5");
+    typeIntoCell(window->StringGrid1, model::ObservationColumn::kY, 1, u"5"_s);
     window->workbook().fit.setCell(model::FitColumn::kY, 1, "5");
-    window->Label2->setText("a=1");
+    window->Label2->setText(u"a=1"_s);
     window->SpeedButton5->click();
 
-    EXPECT_EQ(cellText(window->StringGrid1, model::ObservationColumn::kYear, 1), "");
-    EXPECT_EQ(cellText(window->StringGrid1, model::ObservationColumn::kY, 1), "");
-    EXPECT_EQ(cellText(window->StringGrid2, model::FitColumn::kY, 1), "");
-    EXPECT_EQ(cellText(window->StringGrid3, model::CalculationColumn::kYear, 1), "1");
+    EXPECT_EQ(cellText(window->StringGrid1, model::ObservationColumn::kYear, 1), u""_s);
+    EXPECT_EQ(cellText(window->StringGrid1, model::ObservationColumn::kY, 1), u""_s);
+    EXPECT_EQ(cellText(window->StringGrid2, model::FitColumn::kY, 1), u""_s);
+    EXPECT_EQ(cellText(window->StringGrid3, model::CalculationColumn::kYear, 1), u"1"_s);
 }
 
 TEST_F(MainWindowCommandsTest, SavesTheTableAndLoadsItBack)
 {
     typeSmallDataSet();
-    typeIntoCell(window->StringGrid1, model::ObservationColumn::kYear, 2, "1999");
-    saveChoice = path("data");
+    typeIntoCell(window->StringGrid1, model::ObservationColumn::kYear, 2, u"1999"_s);
+    saveChoice = path(u"data"_s);
     window->SpeedButton7->click();
-    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
-    EXPECT_EQ(contents(path("data.txt")), "2:1:1\r\n3,5:2:1\r\n8:8:2\r\n");
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+    EXPECT_EQ(contents(path(u"data.txt"_s)), "2:1:1\r\n3,5:2:1\r\n8:8:2\r\n");
 
     window->SpeedButton5->click();
-    openChoice = path("data.txt");
+    openChoice = path(u"data.txt"_s);
     window->SpeedButton6->click();
-    EXPECT_EQ(window->LabeledEdit1->text(), "3");
+    EXPECT_EQ(window->LabeledEdit1->text(), u"3"_s);
     ASSERT_EQ(window->StringGrid1->model()->rowCount(), 3);
-    EXPECT_EQ(cellText(window->StringGrid1, model::ObservationColumn::kY, 2), "3,5");
+    EXPECT_EQ(cellText(window->StringGrid1, model::ObservationColumn::kY, 2), u"3,5"_s);
     EXPECT_EQ(cellText(window->StringGrid1, model::ObservationColumn::kYear, 2),
-              "2");  // the year is not kept in the file
+              u"2"_s);  // the year is not kept in the file
     window->SpeedButton2->click();
-    EXPECT_EQ(window->Label2->text(), "a=0,500000");
+    EXPECT_EQ(window->Label2->text(), u"a=0,500000"_s);
 }
 
 TEST_F(MainWindowCommandsTest, SavingKeepsATxtNameAndAsksBeforeReplacingAnExtendedOne)
 {
-    typeIntoCell(window->StringGrid1, model::ObservationColumn::kY, 1, "7");
-    write(path("data.txt"), "old");
+    typeIntoCell(window->StringGrid1, model::ObservationColumn::kY, 1, u"7"_s);
+    write(path(u"data.txt"_s), "old");
 
-    saveChoice = path("data.txt");
+    saveChoice = path(u"data.txt"_s);
     window->SpeedButton7->click();
-    EXPECT_FALSE(QFile::exists(path("data.txt.txt")));
-    EXPECT_EQ(contents(path("data.txt")), "7::\r\n");
+    EXPECT_FALSE(QFile::exists(path(u"data.txt.txt"_s)));
+    EXPECT_EQ(contents(path(u"data.txt"_s)), "7::\r\n");
     EXPECT_TRUE(overwriteQuestions.isEmpty());  // the dialog asked about this very name
 
-    write(path("data.txt"), "old");
-    saveChoice = path("data");
+    write(path(u"data.txt"_s), "old");
+    saveChoice = path(u"data"_s);
     overwriteAnswer = false;
     window->SpeedButton7->click();
-    EXPECT_EQ(overwriteQuestions, QStringList{path("data.txt")});
-    EXPECT_EQ(contents(path("data.txt")), "old");
+    EXPECT_EQ(overwriteQuestions, QStringList{path(u"data.txt"_s)});
+    EXPECT_EQ(contents(path(u"data.txt"_s)), "old");
 
     overwriteAnswer = true;
     window->SpeedButton7->click();
-    EXPECT_EQ(contents(path("data.txt")), "7::\r\n");
+    EXPECT_EQ(contents(path(u"data.txt"_s)), "7::\r\n");
 }
 
 TEST_F(MainWindowCommandsTest, FailedSaveNamesTheFile)
 {
-    saveChoice = path("missing/data");
+    saveChoice = path(u"missing/data"_s);
     deliver([this] { window->SpeedButton7->click(); });
     ASSERT_EQ(errors.size(), 1);
     EXPECT_EQ(
         errors.front(),
         QStringLiteral("I/O error 2\nНе удалось записать файл «%1»: нет папки, в которой он должен быть.")
-            .arg(path("missing/data.txt")));
+            .arg(path(u"missing/data.txt"_s)));
 }
 
 TEST_F(MainWindowCommandsTest, CancelledOrVanishedLoadKeepsTheData)
 {
     typeSmallDataSet();
     window->SpeedButton2->click();
-    for (const QString& choice : {QString(), path("vanished.txt")}) {
+    for (const QString& choice : {QString(), path(u"vanished.txt"_s)}) {
         openChoice = choice;
         window->N7->trigger();
-        EXPECT_EQ(window->LabeledEdit1->text(), "3");
-        EXPECT_EQ(cellText(window->StringGrid1, model::ObservationColumn::kY, 3), "8");
-        EXPECT_EQ(window->Label2->text(), "a=0,500000");
+        EXPECT_EQ(window->LabeledEdit1->text(), u"3"_s);
+        EXPECT_EQ(cellText(window->StringGrid1, model::ObservationColumn::kY, 3), u"8"_s);
+        EXPECT_EQ(window->Label2->text(), u"a=0,500000"_s);
     }
 }
 
 TEST_F(MainWindowCommandsTest, TooLongFileIsRefusedAndChangesNothing)
 {
     typeSmallDataSet();
-    write(path("long.txt"), QByteArray("1:1:1\n").repeated(model::kMaxObservationCount + 1));
-    openChoice = path("long.txt");
+    write(path(u"long.txt"_s), QByteArray("1:1:1\n").repeated(model::kMaxObservationCount + 1));
+    openChoice = path(u"long.txt"_s);
     deliver([this] { window->N7->trigger(); });
     ASSERT_EQ(errors.size(), 1);
     EXPECT_TRUE(errors.front().contains(QString::number(model::kMaxObservationCount)))
         << errors.front().toStdString();
-    EXPECT_EQ(window->LabeledEdit1->text(), "3");
-    EXPECT_EQ(cellText(window->StringGrid1, model::ObservationColumn::kY, 3), "8");
+    EXPECT_EQ(window->LabeledEdit1->text(), u"3"_s);
+    EXPECT_EQ(cellText(window->StringGrid1, model::ObservationColumn::kY, 3), u"8"_s);
 }
 
 TEST_F(MainWindowCommandsTest, LoadingTellsOnceOfLinesThatAreNotObservations)
@@ -220,45 +223,46 @@ TEST_F(MainWindowCommandsTest, LoadingTellsOnceOfLinesThatAreNotObservations)
         QStringList told;  // what the one warning names; none when empty
     };
     const Case cases[] = {
-        {"observations only", "1:2:3\n4:5:6\n", "2", {}},
+        {"observations only", "1:2:3\n4:5:6\n", u"2"_s, {}},
         {"a word and extra fields",
          "1:2:3\n4:5:6:7\n8:x:9\n1:y:1\n",
-         "4",
-         {"Строка 3: 'x' is not a valid floating point value.", "Строка 2: полей больше трёх"}},
+         u"4"_s,
+         {u"Строка 3: 'x' is not a valid floating point value."_s, u"Строка 2: полей больше трёх"_s}},
         {"binary",
          QByteArray("\x7F"
                     "ELF\x02\x01\x01\0\x01",
                     9),
-         "1",
-         {"Строка 1: '"}},
+         u"1"_s,
+         {u"Строка 1: '"_s}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        write(path("data.txt"), c.file);
-        openChoice = path("data.txt");
+        write(path(u"data.txt"_s), c.file);
+        openChoice = path(u"data.txt"_s);
         warnings.clear();
         window->SpeedButton6->click();
         EXPECT_EQ(window->LabeledEdit1->text(), c.count);
         if (c.told.isEmpty()) {
-            EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
+            EXPECT_TRUE(warnings.isEmpty()) << warnings.join(u'\n').toStdString();
             continue;
         }
         ASSERT_EQ(warnings.size(), 1);
-        EXPECT_TRUE(warnings.front().startsWith("Файл загружен, но в нём не только наблюдения Y:K:L.\n"));
+        EXPECT_TRUE(warnings.front().startsWith(u"Файл загружен, но в нём не только наблюдения Y:K:L.\n"_s));
         for (const QString& part : c.told)
             EXPECT_TRUE(warnings.front().contains(part)) << warnings.front().toStdString();
     }
-    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
 
     // The cells keep what the file says, a dropped file tells the same.
-    write(path("data.txt"), "1:2:3\n8:x:9:7\n");
+    write(path(u"data.txt"_s), "1:2:3\n8:x:9:7\n");
     warnings.clear();
-    EXPECT_TRUE(dropOnto({QUrl::fromLocalFile(path("data.txt"))}));
-    EXPECT_EQ(cellText(window->StringGrid1, 2, 2), "x");
-    EXPECT_EQ(cellText(window->StringGrid1, 3, 2), "9");
+    EXPECT_TRUE(dropOnto({QUrl::fromLocalFile(path(u"data.txt"_s))}));
+    EXPECT_EQ(cellText(window->StringGrid1, 2, 2), u"x"_s);
+    EXPECT_EQ(cellText(window->StringGrid1, 3, 2), u"9"_s);
     ASSERT_EQ(warnings.size(), 1);
-    EXPECT_TRUE(warnings.front().contains("Строка 2: 'x'")) << warnings.front().toStdString();
-    EXPECT_TRUE(warnings.front().contains("Строка 2: полей больше трёх")) << warnings.front().toStdString();
+    EXPECT_TRUE(warnings.front().contains(u"Строка 2: 'x'"_s)) << warnings.front().toStdString();
+    EXPECT_TRUE(warnings.front().contains(u"Строка 2: полей больше трёх"_s))
+        << warnings.front().toStdString();
 }
 
 }  // namespace

@@ -34,7 +34,7 @@ protected:
         openChoice = QStringLiteral(COBB_EXAMPLES_DIR "/cobb-douglas-1928.txt");
         window->SpeedButton6->click();
         window->SpeedButton2->click();
-        ASSERT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+        ASSERT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
     }
 
     // A report asked for while a cell is empty is refused with words, before
@@ -42,7 +42,7 @@ protected:
     void expectReportRefusedForAnEmptyCell(QAction* command, const QString& name)
     {
         window->SpeedButton5->click();
-        typeIntoCell(window->StringGrid1, model::ObservationColumn::kY, 1, "5");
+        typeIntoCell(window->StringGrid1, model::ObservationColumn::kY, 1, QStringLiteral("5"));
         const qsizetype dialogs = requests.size();
         saveChoice = path(name);
         deliver([command] { command->trigger(); });
@@ -56,8 +56,10 @@ protected:
     // Types the small data set whose fit is a = 0.5, A = 2.147193.
     void typeSmallDataSet() const
     {
-        typeIntoField(window->LabeledEdit1, "3");
-        const QStringList rows[] = {{"2", "1", "1"}, {"3,5", "2", "1"}, {"8", "8", "2"}};
+        typeIntoField(window->LabeledEdit1, QStringLiteral("3"));
+        const QStringList rows[] = {{QStringLiteral("2"), QStringLiteral("1"), QStringLiteral("1")},
+                                    {QStringLiteral("3,5"), QStringLiteral("2"), QStringLiteral("1")},
+                                    {QStringLiteral("8"), QStringLiteral("8"), QStringLiteral("2")}};
         for (int row = 1; row <= 3; ++row)
             for (int column = model::ObservationColumn::kY; column <= model::ObservationColumn::kL; ++column)
                 typeIntoCell(window->StringGrid1, column, row, rows[row - 1][column - 1]);

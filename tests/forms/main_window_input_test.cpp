@@ -11,6 +11,8 @@
 #include <QScrollBar>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 const QString kExample = QStringLiteral(COBB_EXAMPLES_DIR "/cobb-douglas-1928.txt");
@@ -51,8 +53,8 @@ protected:
     // The small data set without its last L, which is being typed when the test presses a key.
     void typeAllButTheLastCell() const
     {
-        typeIntoField(window->LabeledEdit1, "3");
-        const QStringList cells{"2", "1", "1", "3,5", "2", "1", "8", "8"};
+        typeIntoField(window->LabeledEdit1, u"3"_s);
+        const QStringList cells{u"2"_s, u"1"_s, u"1"_s, u"3,5"_s, u"2"_s, u"1"_s, u"8"_s, u"8"_s};
         for (int i = 0; i < cells.size(); ++i)
             typeIntoCell(window->StringGrid1, model::ObservationColumn::kY + i % 3, 1 + i / 3, cells[i]);
     }
@@ -69,44 +71,44 @@ TEST_F(MainWindowInputTest, ShortcutsCountTheTextOfTheCellBeingEdited)
         SCOPED_TRACE(c.name);
         window->SpeedButton5->click();
         typeAllButTheLastCell();
-        QLineEdit* editor = startTyping(model::ObservationColumn::kL, 3, "2");
+        QLineEdit* editor = startTyping(model::ObservationColumn::kL, 3, u"2"_s);
         ASSERT_NE(editor, nullptr);
-        saveChoice = path("saved.txt");
+        saveChoice = path(u"saved.txt"_s);
         QTest::keyClick(editor, c.keys.key(), c.keys.keyboardModifiers());
-        EXPECT_EQ(cellText(window->StringGrid1, model::ObservationColumn::kL, 3), "2");
+        EXPECT_EQ(cellText(window->StringGrid1, model::ObservationColumn::kL, 3), u"2"_s);
         EXPECT_EQ(openEditor(), nullptr);
     }
     // The first case computed with the typed 2, the second saved it.
-    EXPECT_EQ(contents(path("saved.txt")), "2:1:1\r\n3,5:2:1\r\n8:8:2\r\n");
+    EXPECT_EQ(contents(path(u"saved.txt"_s)), "2:1:1\r\n3,5:2:1\r\n8:8:2\r\n");
     window->SpeedButton5->click();
     typeAllButTheLastCell();
-    QTest::keyClick(startTyping(model::ObservationColumn::kL, 3, "2"), Qt::Key_F9);
-    EXPECT_EQ(window->Label2->text(), "a=0,500000");
-    EXPECT_EQ(window->LabeledEdit2->text(), "Y=2,147193*(K^0,500000)*(L^0,500000)");
-    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+    QTest::keyClick(startTyping(model::ObservationColumn::kL, 3, u"2"_s), Qt::Key_F9);
+    EXPECT_EQ(window->Label2->text(), u"a=0,500000"_s);
+    EXPECT_EQ(window->LabeledEdit2->text(), u"Y=2,147193*(K^0,500000)*(L^0,500000)"_s);
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
 }
 
 TEST_F(MainWindowInputTest, CtrlVInACellEditorPastesTheBlockInPlaceOfWhatWasTyped)
 {
-    typeIntoField(window->LabeledEdit1, "2");
+    typeIntoField(window->LabeledEdit1, u"2"_s);
     QGuiApplication::clipboard()->setText(QStringLiteral("7\t8.5\t9\n"));
-    QLineEdit* editor = startTyping(model::ObservationColumn::kY, 2, "55");
+    QLineEdit* editor = startTyping(model::ObservationColumn::kY, 2, u"55"_s);
     ASSERT_NE(editor, nullptr);
     QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
     QTRY_COMPARE(openEditor(), nullptr);
-    EXPECT_EQ(cellText(window->StringGrid1, model::ObservationColumn::kY, 2), "7");
-    EXPECT_EQ(cellText(window->StringGrid1, model::ObservationColumn::kK, 2), "8,5");
-    EXPECT_EQ(cellText(window->StringGrid1, model::ObservationColumn::kL, 2), "9");
-    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+    EXPECT_EQ(cellText(window->StringGrid1, model::ObservationColumn::kY, 2), u"7"_s);
+    EXPECT_EQ(cellText(window->StringGrid1, model::ObservationColumn::kK, 2), u"8,5"_s);
+    EXPECT_EQ(cellText(window->StringGrid1, model::ObservationColumn::kL, 2), u"9"_s);
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
 
     // One step of undo takes the paste back: the dropped 55 was never written.
     window->N20->trigger();
-    EXPECT_EQ(cellText(window->StringGrid1, model::ObservationColumn::kY, 2), "");
+    EXPECT_EQ(cellText(window->StringGrid1, model::ObservationColumn::kY, 2), u""_s);
 }
 
 TEST_F(MainWindowInputTest, CtrlAInTheObservationTableSelectsEveryCell)
 {
-    typeIntoField(window->LabeledEdit1, "2");
+    typeIntoField(window->LabeledEdit1, u"2"_s);
     window->StringGrid1->setFocus();
     QTest::keyClick(window->StringGrid1, Qt::Key_A, Qt::ControlModifier);
     EXPECT_EQ(window->StringGrid1->selectionModel()->selectedIndexes().size(), 2 * 4);
@@ -131,7 +133,7 @@ TEST_F(MainWindowInputTest, EveryColumnOfTheResultTablesStaysInView)
     }
     // The wide sum « Z-Z(X)» is shortened in its middle, its exponent kept.
     EXPECT_EQ(window->StringGrid3->textElideMode(), Qt::ElideMiddle);
-    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
 }
 
 TEST_F(MainWindowInputTest, TheReportHoldsTheResultsOfTheDataItShows)
@@ -142,13 +144,13 @@ TEST_F(MainWindowInputTest, TheReportHoldsTheResultsOfTheDataItShows)
     window->SpeedButton5->click();
     typeSmallDataSet();
 
-    saveChoice = path("report.pdf");
+    saveChoice = path(u"report.pdf"_s);
     window->N15->trigger();
-    ASSERT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
-    const QString text = PdfText(contents(path("report.pdf")));
+    ASSERT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+    const QString text = PdfText(contents(path(u"report.pdf"_s)));
     EXPECT_TRUE(text.contains(QStringLiteral("Y=2,147193*(K^0,500000)*(L^0,500000)")));
     EXPECT_FALSE(text.contains(QStringLiteral("0,254133"))) << "the 1928 data's a";
-    EXPECT_EQ(window->Label2->text(), "a=0,500000");
+    EXPECT_EQ(window->Label2->text(), u"a=0,500000"_s);
 
     // Data with an empty cell have no results: no report, and no dialog before saying so.
     expectReportRefusedForAnEmptyCell(window->N15, QStringLiteral("empty.pdf"));
@@ -163,7 +165,7 @@ TEST_F(MainWindowInputTest, TheMethodPageButtonSaysWhatItOpens)
 // script early in PATH that ends as a real one does.
 TEST_F(MainWindowInputTest, AnOpenerThatFailsGivesTheMethodPagesPath)
 {
-    const QString bin = path("bin");
+    const QString bin = path(u"bin"_s);
     QDir().mkpath(bin);
     const QByteArray oldPath = qgetenv("PATH");
     qputenv("PATH", QFile::encodeName(bin) + ":" + oldPath);
@@ -178,11 +180,11 @@ TEST_F(MainWindowInputTest, AnOpenerThatFailsGivesTheMethodPagesPath)
         SCOPED_TRACE(c.name);
         errors.clear();
         const QString ran = path(QStringLiteral("ran-%1").arg(c.exitCode));
-        write(bin + "/xdg-open", QStringLiteral("#!/bin/sh\nprintf '%s' \"$1\" > '%1'\nexit %2\n")
-                                     .arg(ran)
-                                     .arg(c.exitCode)
-                                     .toUtf8());
-        QFile::setPermissions(bin + "/xdg-open", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        write(bin + u"/xdg-open"_s, QStringLiteral("#!/bin/sh\nprintf '%s' \"$1\" > '%1'\nexit %2\n")
+                                        .arg(ran)
+                                        .arg(c.exitCode)
+                                        .toUtf8());
+        QFile::setPermissions(bin + u"/xdg-open"_s, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         window->SpeedButton8->click();
         QTRY_VERIFY(QFile::exists(ran));
         if (c.reported) {
@@ -193,7 +195,7 @@ TEST_F(MainWindowInputTest, AnOpenerThatFailsGivesTheMethodPagesPath)
         } else {
             // Long enough for the finished opener to be seen.
             QTest::qWait(300);
-            EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+            EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
         }
     }
     shell::SetUrlOpener(testOpener);

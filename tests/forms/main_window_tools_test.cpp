@@ -27,6 +27,8 @@
 
 #include <sys/stat.h>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 const QString kExample = QStringLiteral(COBB_EXAMPLES_DIR "/cobb-douglas-1928.txt");
@@ -70,14 +72,14 @@ TEST_F(MainWindowToolsTest, TheChartsValueAxisDependsOnTheDataShownOnly)
     // Another data set charted, then the same example again.
     // Output from 100 to 190: an axis of three lines, which rounding from the
     // previous ticks carried over to the next data set.
-    QFile other(path("other.txt"));
+    QFile other(path(u"other.txt"_s));
     ASSERT_TRUE(other.open(QIODevice::WriteOnly));
     other.write("100:100:100\n150:130:110\n190:160:120\n");
     other.close();
     openChoice = other.fileName();
     window->SpeedButton6->click();
     window->SpeedButton2->click();
-    ASSERT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+    ASSERT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
     EXPECT_EQ(axis(*window).maximum, 200);
     computeExample();
     const Axis again = axis(*window);
@@ -94,14 +96,14 @@ TEST_F(MainWindowToolsTest, ComputeFillsTheStatisticsPageAndClearAndNewEmptyIt)
     EXPECT_EQ(window->StringGrid4->model()->rowCount(), 0);
 
     computeExample();
-    EXPECT_EQ(statistic("a"), "0,254133");
-    EXPECT_EQ(statistic(QStringLiteral("    стандартная ошибка a")), "0,041224");
-    EXPECT_EQ(statistic(QStringLiteral("Проверка α + β = 1, F(1; 21)")), "0,1956");
+    EXPECT_EQ(statistic(u"a"_s), u"0,254133"_s);
+    EXPECT_EQ(statistic(QStringLiteral("    стандартная ошибка a")), u"0,041224"_s);
+    EXPECT_EQ(statistic(QStringLiteral("Проверка α + β = 1, F(1; 21)")), u"0,1956"_s);
     // The diagnostics follow the statistics on the same page, the fit in levels first.
-    EXPECT_EQ(statistic(QStringLiteral("a (в уровнях)")), "0,249617");
-    EXPECT_EQ(statistic(QStringLiteral("R² в уровнях")), "0,941752");
-    EXPECT_EQ(statistic(QStringLiteral("Статистика Дарбина–Уотсона DW")), "1,6164");
-    EXPECT_EQ(statistic(QStringLiteral("λ")), "0,006176");
+    EXPECT_EQ(statistic(QStringLiteral("a (в уровнях)")), u"0,249617"_s);
+    EXPECT_EQ(statistic(QStringLiteral("R² в уровнях")), u"0,941752"_s);
+    EXPECT_EQ(statistic(QStringLiteral("Статистика Дарбина–Уотсона DW")), u"1,6164"_s);
+    EXPECT_EQ(statistic(QStringLiteral("λ")), u"0,006176"_s);
     EXPECT_EQ(statistic(QStringLiteral("    24")),
               QStringLiteral("Ŷ = 209,808492; MPK = 0,123711; MPL = 0,971983"));
 
@@ -120,7 +122,7 @@ TEST_F(MainWindowToolsTest, TheStatisticsPageShowsEveryLineWhole)
     openChoice = QStringLiteral(COBB_EXAMPLES_DIR "/solow-1957.txt");
     window->SpeedButton6->click();
     window->SpeedButton2->click();
-    ASSERT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+    ASSERT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
     window->w->setCurrentWidget(window->TabSheet3);
     StringGrid* grid = window->StringGrid4;
     ASSERT_GT(grid->model()->rowCount(), 100);
@@ -175,14 +177,14 @@ TEST_F(MainWindowToolsTest, CtrlCCopiesTheSelectionAndTheWholeTableWithHeaders)
                                                   grid->model()->index(2, model::ObservationColumn::kL)),
                                    QItemSelectionModel::ClearAndSelect);
     press(grid, QKeySequence::Copy);
-    EXPECT_EQ(QGuiApplication::clipboard()->text(), "101\t107\t105\n112\t114\t110\n");
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), u"101\t107\t105\n112\t114\t110\n"_s);
 
     grid->selectAll();
     press(grid, QKeySequence::Copy);
-    const QStringList lines = QGuiApplication::clipboard()->text().split('\n');
+    const QStringList lines = QGuiApplication::clipboard()->text().split(u'\n');
     ASSERT_EQ(lines.size(), 26);  // headers, 24 rows, the empty text after the last line break
     EXPECT_EQ(lines.front(), QStringLiteral("  Год \tПроизводство(Y)\tКапитал (K)\tТруд (L)"));
-    EXPECT_EQ(lines[24], "24\t240\t431\t161");
+    EXPECT_EQ(lines[24], u"24\t240\t431\t161"_s);
 
     // The calculation table selects whole rows; numbers are copied as shown.
     StringGrid* calculation = window->StringGrid3;
@@ -200,32 +202,32 @@ TEST_F(MainWindowToolsTest, CtrlVPastesABlockAtTheCurrentCellAndRaisesTheCount)
     StringGrid* grid = window->StringGrid1;
     grid->setFocus();
     grid->setCurrentIndex(grid->model()->index(0, model::ObservationColumn::kY));
-    QGuiApplication::clipboard()->setText("2\t1\t1\r\n3.5\t2\t1\r\n8\t8\t2\r\n");
+    QGuiApplication::clipboard()->setText(u"2\t1\t1\r\n3.5\t2\t1\r\n8\t8\t2\r\n"_s);
     press(grid, QKeySequence::Paste);
 
-    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
-    EXPECT_EQ(window->LabeledEdit1->text(), "3");
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+    EXPECT_EQ(window->LabeledEdit1->text(), u"3"_s);
     EXPECT_EQ(window->StringGrid3->model()->rowCount(), 3);
-    EXPECT_EQ(cellText(grid, model::ObservationColumn::kY, 2), "3,5");
-    EXPECT_EQ(cellText(grid, model::ObservationColumn::kYear, 3), "3");
+    EXPECT_EQ(cellText(grid, model::ObservationColumn::kY, 2), u"3,5"_s);
+    EXPECT_EQ(cellText(grid, model::ObservationColumn::kYear, 3), u"3"_s);
     window->SpeedButton2->click();
-    EXPECT_EQ(window->Label2->text(), "a=0,500000");
+    EXPECT_EQ(window->Label2->text(), u"a=0,500000"_s);
 }
 
 TEST_F(MainWindowToolsTest, ABlockWithAWordIsRefusedWhole)
 {
-    typeIntoCell(window->StringGrid1, model::ObservationColumn::kY, 1, "7");
+    typeIntoCell(window->StringGrid1, model::ObservationColumn::kY, 1, u"7"_s);
     StringGrid* grid = window->StringGrid1;
     grid->setCurrentIndex(grid->model()->index(0, model::ObservationColumn::kY));
-    QGuiApplication::clipboard()->setText("1;2\n3;x\n");
+    QGuiApplication::clipboard()->setText(u"1;2\n3;x\n"_s);
     deliver([&] { press(grid, QKeySequence::Paste); });
 
     ASSERT_EQ(errors.size(), 1);
     EXPECT_EQ(errors.front(),
               QStringLiteral("Блок не вставлен: «x» — не число.\nСтрока 2, столбец «Капитал (K)»."));
-    EXPECT_EQ(window->LabeledEdit1->text(), "1");
-    EXPECT_EQ(cellText(grid, model::ObservationColumn::kY, 1), "7");
-    EXPECT_EQ(cellText(grid, model::ObservationColumn::kK, 1), "");
+    EXPECT_EQ(window->LabeledEdit1->text(), u"1"_s);
+    EXPECT_EQ(cellText(grid, model::ObservationColumn::kY, 1), u"7"_s);
+    EXPECT_EQ(cellText(grid, model::ObservationColumn::kK, 1), u""_s);
 }
 
 TEST_F(MainWindowToolsTest, CopiedObservationsPasteBackIntoANewTable)
@@ -241,30 +243,30 @@ TEST_F(MainWindowToolsTest, CopiedObservationsPasteBackIntoANewTable)
     grid->setCurrentIndex(grid->model()->index(0, model::ObservationColumn::kY));
     press(grid, QKeySequence::Paste);
 
-    EXPECT_EQ(window->LabeledEdit1->text(), "24");
+    EXPECT_EQ(window->LabeledEdit1->text(), u"24"_s);
     window->SpeedButton2->click();
-    EXPECT_EQ(window->Label2->text(), "a=0,254133");
+    EXPECT_EQ(window->Label2->text(), u"a=0,254133"_s);
 }
 
 TEST_F(MainWindowToolsTest, TypingStaysFilteredAndCtrlVInAnOpenEditorPastesTheBlock)
 {
     StringGrid* grid = window->StringGrid1;
-    typeIntoCell(grid, model::ObservationColumn::kY, 1, "1x,5");
-    EXPECT_EQ(cellText(grid, model::ObservationColumn::kY, 1), "1,5");
+    typeIntoCell(grid, model::ObservationColumn::kY, 1, u"1x,5"_s);
+    EXPECT_EQ(cellText(grid, model::ObservationColumn::kY, 1), u"1,5"_s);
 
     // With the editor open, Ctrl+V pastes the block at the editor's cell, in place of what was typed.
-    QGuiApplication::clipboard()->setText("2\n3\n");
+    QGuiApplication::clipboard()->setText(u"2\n3\n"_s);
     grid->setCurrentIndex(grid->model()->index(0, model::ObservationColumn::kK));
-    QTest::keyClicks(grid, "4");
+    QTest::keyClicks(grid, u"4"_s);
     QLineEdit* editor = nullptr;
     for (QLineEdit* open : grid->viewport()->findChildren<QLineEdit*>())
         if (open->isVisible())
             editor = open;
     ASSERT_NE(editor, nullptr);
     press(editor, QKeySequence::Paste);
-    EXPECT_EQ(window->LabeledEdit1->text(), "2");
-    EXPECT_EQ(cellText(grid, model::ObservationColumn::kK, 1), "2");
-    EXPECT_EQ(cellText(grid, model::ObservationColumn::kK, 2), "3");
+    EXPECT_EQ(window->LabeledEdit1->text(), u"2"_s);
+    EXPECT_EQ(cellText(grid, model::ObservationColumn::kK, 1), u"2"_s);
+    EXPECT_EQ(cellText(grid, model::ObservationColumn::kK, 2), u"3"_s);
 }
 
 TEST_F(MainWindowToolsTest, TheChartsMenuSavesPngAndSvgPictures)
@@ -274,20 +276,20 @@ TEST_F(MainWindowToolsTest, TheChartsMenuSavesPngAndSvgPictures)
     ASSERT_TRUE(window->PopupMenu2->actions().contains(window->N14));
     EXPECT_EQ(window->N14->text(), QStringLiteral("Сохранить график…"));
 
-    saveChoice = path("chart");
+    saveChoice = path(u"chart"_s);
     window->N14->trigger();
-    const QByteArray png = contents(path("chart.png"));
+    const QByteArray png = contents(path(u"chart.png"_s));
     EXPECT_TRUE(png.startsWith("\x89PNG\r\n\x1a\n")) << png.left(8).toHex().toStdString();
     QImage picture;
     ASSERT_TRUE(picture.loadFromData(png, "PNG"));
     EXPECT_EQ(picture.size(), window->Chart1->size() * 3);
 
-    saveChoice = path("chart.SVG");
+    saveChoice = path(u"chart.SVG"_s);
     window->N14->trigger();
-    const QByteArray svg = contents(path("chart.SVG"));
+    const QByteArray svg = contents(path(u"chart.SVG"_s));
     EXPECT_TRUE(svg.contains("<svg")) << svg.left(200).toStdString();
     EXPECT_TRUE(svg.contains(QStringLiteral("ПФ (Кобба-Дугласа)").toUtf8()));
-    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
 }
 
 TEST_F(MainWindowToolsTest, TheReportIsAnA4PdfWithTheResults)
@@ -303,12 +305,12 @@ TEST_F(MainWindowToolsTest, TheReportIsAnA4PdfWithTheResults)
     model::Table forecast(model::ForecastColumn::kCount);
     forecast.setCell(model::ForecastColumn::kY, 1, "220,904191");
     window->setForecastSource([&forecast] { return &forecast; });
-    saveChoice = path("report");
+    saveChoice = path(u"report"_s);
     window->N15->trigger();
-    ASSERT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+    ASSERT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
     ASSERT_EQ(requests.back().filter, QStringLiteral("Документ PDF (*.pdf)"));
 
-    const QByteArray pdf = contents(path("report.pdf"));
+    const QByteArray pdf = contents(path(u"report.pdf"_s));
     ASSERT_TRUE(pdf.startsWith("%PDF-"));
     EXPECT_TRUE(pdf.contains("/MediaBox [0 0 595"));  // A4, 595 × 842 points
     const QString text = PdfText(pdf);
@@ -347,7 +349,7 @@ TEST_F(MainWindowToolsTest, PicturesAndReportsAreSavedAsObservationFilesAre)
          },
          "PK\x03\x04"},
     };
-    const std::filesystem::path refusedFolder = path("refused").toStdString();
+    const std::filesystem::path refusedFolder = path(u"refused"_s).toStdString();
     std::filesystem::create_directory(refusedFolder);
     const std::vector<save_targets::RefusedTarget> refused = save_targets::MakeRefusedTargets(refusedFolder);
     const std::vector<std::string> before = save_targets::FolderState(refusedFolder);
@@ -363,7 +365,7 @@ TEST_F(MainWindowToolsTest, PicturesAndReportsAreSavedAsObservationFilesAre)
             }
             EXPECT_EQ(save_targets::FolderState(refusedFolder), before);
         }
-        const std::filesystem::path linkedFolder = path(writer.name).toStdString();
+        const std::filesystem::path linkedFolder = path(QString::fromUtf8(writer.name)).toStdString();
         std::filesystem::create_directory(linkedFolder);
         for (const save_targets::LinkedTarget& c : save_targets::MakeLinkedTargets(linkedFolder)) {
             SCOPED_TRACE(c.name);
@@ -377,7 +379,7 @@ TEST_F(MainWindowToolsTest, PicturesAndReportsAreSavedAsObservationFilesAre)
 TEST_F(MainWindowToolsTest, AFailedSaveNamesTheFile)
 {
     computeExample();
-    saveChoice = path("missing/report.pdf");
+    saveChoice = path(u"missing/report.pdf"_s);
     deliver([this] { window->N15->trigger(); });
     ASSERT_EQ(errors.size(), 1);
     EXPECT_EQ(
@@ -393,7 +395,7 @@ TEST_F(MainWindowToolsTest, TheReportShowsItsPagesAndACancelledOneWritesNothing)
     computeExample();
     const int previousDelay = exporting::SetProgressDelay(0);
     const auto restoreDelay = qScopeGuard([previousDelay] { exporting::SetProgressDelay(previousDelay); });
-    saveChoice = path("report.pdf");
+    saveChoice = path(u"report.pdf"_s);
     for (const bool cancel : {false, true}) {
         SCOPED_TRACE(cancel ? "cancelled" : "written");
         warnings.clear();
@@ -417,7 +419,7 @@ TEST_F(MainWindowToolsTest, TheReportShowsItsPagesAndACancelledOneWritesNothing)
         window->N15->trigger();
         watcher.stop();
 
-        EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+        EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
         ASSERT_GE(pages, 3);
         ASSERT_FALSE(labels.isEmpty());
         EXPECT_TRUE(labels.front().startsWith(QStringLiteral("Сохранение отчёта: страница ")))
@@ -430,23 +432,23 @@ TEST_F(MainWindowToolsTest, TheReportShowsItsPagesAndACancelledOneWritesNothing)
                     QStringLiteral("Сохранение отчёта отменено: файл «%1» не записан.").arg(saveChoice)});
         } else {
             EXPECT_TRUE(labels.contains(QStringLiteral("Сохранение отчёта: страница 2 из %1…").arg(pages)))
-                << labels.join('\n').toStdString();
+                << labels.join(u'\n').toStdString();
             EXPECT_TRUE(contents(saveChoice).startsWith("%PDF-"));
-            EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
+            EXPECT_TRUE(warnings.isEmpty()) << warnings.join(u'\n').toStdString();
         }
     }
 }
 
 TEST_F(MainWindowToolsTest, ADroppedObservationFileLoadsAsOpenDoes)
 {
-    EXPECT_FALSE(dropOnto({QUrl::fromLocalFile(path("picture.png"))}));
+    EXPECT_FALSE(dropOnto({QUrl::fromLocalFile(path(u"picture.png"_s))}));
     EXPECT_FALSE(dropOnto({QUrl::fromLocalFile(kExample), QUrl::fromLocalFile(kExample)}));
-    EXPECT_FALSE(dropOnto({QUrl("https://example.org/data.txt")}));
-    EXPECT_EQ(window->LabeledEdit1->text(), "1");
+    EXPECT_FALSE(dropOnto({QUrl(u"https://example.org/data.txt"_s)}));
+    EXPECT_EQ(window->LabeledEdit1->text(), u"1"_s);
 
     EXPECT_TRUE(dropOnto({QUrl::fromLocalFile(kExample)}));
-    EXPECT_EQ(window->LabeledEdit1->text(), "24");
-    EXPECT_EQ(cellText(window->StringGrid1, model::ObservationColumn::kL, 24), "161");
+    EXPECT_EQ(window->LabeledEdit1->text(), u"24"_s);
+    EXPECT_EQ(cellText(window->StringGrid1, model::ObservationColumn::kL, 24), u"161"_s);
     EXPECT_TRUE(requests.isEmpty());  // no dialog
 
     // Qt hands a drag to the first widget under it that takes drops: over the
@@ -464,7 +466,7 @@ TEST_F(MainWindowToolsTest, ADroppedObservationFileLoadsAsOpenDoes)
 TEST_F(MainWindowToolsTest, ADroppedFifoIsRefusedAtOnceAndTheTableKept)
 {
     ASSERT_TRUE(dropOnto({QUrl::fromLocalFile(kExample)}));
-    const QString fifo = path("fifo.txt");
+    const QString fifo = path(u"fifo.txt"_s);
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
 
     EXPECT_TRUE(dropOnto({QUrl::fromLocalFile(fifo)}));
@@ -474,8 +476,8 @@ TEST_F(MainWindowToolsTest, ADroppedFifoIsRefusedAtOnceAndTheTableKept)
               QStringLiteral("File access denied\nНе удалось прочитать файл «%1»: это именованный "
                              "канал (FIFO), а не обычный файл.")
                   .arg(fifo));
-    EXPECT_EQ(window->LabeledEdit1->text(), "24");
-    EXPECT_EQ(cellText(window->StringGrid1, 3, 24), "161");
+    EXPECT_EQ(window->LabeledEdit1->text(), u"24"_s);
+    EXPECT_EQ(cellText(window->StringGrid1, 3, 24), u"161"_s);
 }
 
 TEST_F(MainWindowToolsTest, ShortcutsRunTheToolbarCommands)
@@ -486,18 +488,18 @@ TEST_F(MainWindowToolsTest, ShortcutsRunTheToolbarCommands)
 
     openChoice = kExample;
     QTest::keyClick(window.get(), Qt::Key_O, Qt::ControlModifier);
-    EXPECT_EQ(window->LabeledEdit1->text(), "24");
+    EXPECT_EQ(window->LabeledEdit1->text(), u"24"_s);
     QTest::keyClick(window.get(), Qt::Key_F9);
-    EXPECT_EQ(window->Label2->text(), "a=0,254133");
+    EXPECT_EQ(window->Label2->text(), u"a=0,254133"_s);
 
-    saveChoice = path("saved");
+    saveChoice = path(u"saved"_s);
     QTest::keyClick(window.get(), Qt::Key_S, Qt::ControlModifier);
-    EXPECT_TRUE(contents(path("saved.txt")).startsWith("100:100:100\r\n"));
+    EXPECT_TRUE(contents(path(u"saved.txt"_s)).startsWith("100:100:100\r\n"));
 
     QTest::keyClick(window.get(), Qt::Key_N, Qt::ControlModifier);
-    EXPECT_EQ(cellText(window->StringGrid1, model::ObservationColumn::kY, 1), "");
-    EXPECT_EQ(window->Label2->text(), "a=");
-    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+    EXPECT_EQ(cellText(window->StringGrid1, model::ObservationColumn::kY, 1), u""_s);
+    EXPECT_EQ(window->Label2->text(), u"a="_s);
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
 }
 
 }  // namespace

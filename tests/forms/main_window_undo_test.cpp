@@ -12,6 +12,8 @@
 
 #include <functional>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 class MainWindowUndoTest : public MainWindowFixture {
@@ -28,7 +30,7 @@ protected:
     {
         typeSmallDataSet();
         window->SpeedButton2->click();
-        ASSERT_EQ(window->Label2->text(), "a=0,500000");
+        ASSERT_EQ(window->Label2->text(), u"a=0,500000"_s);
     }
 
     // What a user reads of the data: the count, every observation cell, the coefficient a.
@@ -74,7 +76,7 @@ TEST_P(WholeTableCommandUndoTest, CtrlZBringsBackTheTableAndCtrlShiftZTheCommand
     const QStringList before = shown();
 
     GetParam().run(*this);
-    ASSERT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+    ASSERT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
     const QStringList after = shown();
     ASSERT_NE(after, before);
 
@@ -86,8 +88,8 @@ TEST_P(WholeTableCommandUndoTest, CtrlZBringsBackTheTableAndCtrlShiftZTheCommand
     undo();
     EXPECT_EQ(shown(), before);
     window->SpeedButton2->click();  // the data brought back compute as before
-    EXPECT_EQ(window->Label2->text(), "a=0,500000");
-    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+    EXPECT_EQ(window->Label2->text(), u"a=0,500000"_s);
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
 }
 
 const WholeTableCommand kWholeTableCommands[] = {
@@ -95,20 +97,20 @@ const WholeTableCommand kWholeTableCommands[] = {
     {"Clear", [](WholeTableCommandUndoTest& test) { test.window->N5->trigger(); }},
     {"Load",
      [](WholeTableCommandUndoTest& test) {
-         test.write(test.path("data.txt"), "5:6:7\n");
-         test.openChoice = test.path("data.txt");
+         test.write(test.path(u"data.txt"_s), "5:6:7\n");
+         test.openChoice = test.path(u"data.txt"_s);
          test.window->SpeedButton6->click();
      }},
     {"Drop",
      [](WholeTableCommandUndoTest& test) {
-         test.write(test.path("data.txt"), "5:6:7\n9:9:9\n");
-         EXPECT_TRUE(test.dropOnto({QUrl::fromLocalFile(test.path("data.txt"))}));
+         test.write(test.path(u"data.txt"_s), "5:6:7\n9:9:9\n");
+         EXPECT_TRUE(test.dropOnto({QUrl::fromLocalFile(test.path(u"data.txt"_s))}));
      }},
     {"Paste",
      [](WholeTableCommandUndoTest& test) {
          StringGrid* grid = test.window->StringGrid1;
          grid->setCurrentIndex(grid->model()->index(1, model::ObservationColumn::kY));
-         QGuiApplication::clipboard()->setText("9\t9\t9\n9\t9\t9\n9\t9\t9\n");
+         QGuiApplication::clipboard()->setText(u"9\t9\t9\n9\t9\t9\n9\t9\t9\n"_s);
          QTest::keySequence(grid, QKeySequence::Paste);
      }},
 };
@@ -122,7 +124,7 @@ TEST_F(MainWindowUndoTest, UndoGoesBackThroughTypedCellsBeforeTheCommandTheyFoll
     const QStringList computed = shown();
     window->N5->trigger();
     const QStringList cleared = shown();
-    typeIntoCell(window->StringGrid1, 1, 1, "5");
+    typeIntoCell(window->StringGrid1, 1, 1, u"5"_s);
     const QStringList typed = shown();
 
     window->StringGrid1->setFocus();
@@ -137,35 +139,35 @@ TEST_F(MainWindowUndoTest, UndoGoesBackThroughTypedCellsBeforeTheCommandTheyFoll
 
     // A change after an undo drops what was undone.
     undo();
-    typeIntoCell(window->StringGrid1, 2, 1, "6");
+    typeIntoCell(window->StringGrid1, 2, 1, u"6"_s);
     EXPECT_FALSE(window->N21->isEnabled());
     redo();
-    EXPECT_EQ(cellText(window->StringGrid1, 1, 1), "");
-    EXPECT_EQ(cellText(window->StringGrid1, 2, 1), "6");
-    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+    EXPECT_EQ(cellText(window->StringGrid1, 1, 1), u""_s);
+    EXPECT_EQ(cellText(window->StringGrid1, 2, 1), u"6"_s);
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
 }
 
 TEST_F(MainWindowUndoTest, CountChangesAreStepsSoTypedRowsComeBackWithThem)
 {
-    typeIntoField(window->LabeledEdit1, "3");
-    typeIntoCell(window->StringGrid1, 1, 3, "7");
-    typeIntoField(window->LabeledEdit1, "2");
+    typeIntoField(window->LabeledEdit1, u"3"_s);
+    typeIntoCell(window->StringGrid1, 1, 3, u"7"_s);
+    typeIntoField(window->LabeledEdit1, u"2"_s);
     window->StringGrid1->setFocus();
 
     undo();  // the count
-    EXPECT_EQ(window->LabeledEdit1->text(), "3");
-    EXPECT_EQ(cellText(window->StringGrid1, 1, 3), "7");
+    EXPECT_EQ(window->LabeledEdit1->text(), u"3"_s);
+    EXPECT_EQ(cellText(window->StringGrid1, 1, 3), u"7"_s);
     undo();  // the cell
-    EXPECT_EQ(cellText(window->StringGrid1, 1, 3), "");
+    EXPECT_EQ(cellText(window->StringGrid1, 1, 3), u""_s);
     undo();  // the count, typed in one go
-    EXPECT_EQ(window->LabeledEdit1->text(), "1");
+    EXPECT_EQ(window->LabeledEdit1->text(), u"1"_s);
     EXPECT_EQ(window->StringGrid1->model()->rowCount(), 1);
     EXPECT_FALSE(window->N20->isEnabled());
     redo();
     redo();
-    EXPECT_EQ(window->LabeledEdit1->text(), "3");
-    EXPECT_EQ(cellText(window->StringGrid1, 1, 3), "7");
-    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+    EXPECT_EQ(window->LabeledEdit1->text(), u"3"_s);
+    EXPECT_EQ(cellText(window->StringGrid1, 1, 3), u"7"_s);
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
 }
 
 TEST_F(MainWindowUndoTest, TheEditMenuNamesWhatItUndoesAndKeepsWhatChangedNothing)
@@ -173,8 +175,8 @@ TEST_F(MainWindowUndoTest, TheEditMenuNamesWhatItUndoesAndKeepsWhatChangedNothin
     QStringList menus;
     for (const QAction* menu : window->menuBar()->actions())
         menus.append(menu->text().remove(QLatin1Char('&')));
-    EXPECT_EQ(menus.mid(0, 3), (QStringList{"Файл", "Правка", "Окна"}));
-    EXPECT_EQ(window->N20->text(), "&Отменить");
+    EXPECT_EQ(menus.mid(0, 3), (QStringList{u"Файл"_s, u"Правка"_s, u"Окна"_s}));
+    EXPECT_EQ(window->N20->text(), u"&Отменить"_s);
     EXPECT_FALSE(window->N20->isEnabled());
     EXPECT_FALSE(window->N21->isEnabled());
     EXPECT_EQ(window->N20->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Z));
@@ -184,19 +186,19 @@ TEST_F(MainWindowUndoTest, TheEditMenuNamesWhatItUndoesAndKeepsWhatChangedNothin
     window->N5->trigger();
     StringGrid* grid = window->StringGrid1;
     grid->setCurrentIndex(grid->model()->index(0, model::ObservationColumn::kY));
-    QGuiApplication::clipboard()->setText("1\tx\n");
+    QGuiApplication::clipboard()->setText(u"1\tx\n"_s);
     deliver([grid] { QTest::keySequence(grid, QKeySequence::Paste); });
     EXPECT_EQ(errors.size(), 1);
     EXPECT_FALSE(window->N20->isEnabled());
 
     typeAndCompute();
     window->N5->trigger();
-    EXPECT_EQ(window->N20->text(), "&Отменить «Очистить»");
+    EXPECT_EQ(window->N20->text(), u"&Отменить «Очистить»"_s);
     window->N20->trigger();
-    EXPECT_EQ(window->LabeledEdit1->text(), "3");
-    EXPECT_EQ(window->N21->text(), "&Повторить «Очистить»");
+    EXPECT_EQ(window->LabeledEdit1->text(), u"3"_s);
+    EXPECT_EQ(window->N21->text(), u"&Повторить «Очистить»"_s);
     window->N21->trigger();
-    EXPECT_EQ(window->LabeledEdit1->text(), "1");
+    EXPECT_EQ(window->LabeledEdit1->text(), u"1"_s);
 }
 
 }  // namespace

@@ -35,7 +35,7 @@ QMap<int, PdfObject> Objects(const QByteArray& pdf)
         parsed.dictionary = start < 0 ? body : body.left(start);
         if (start >= 0) {
             qsizetype from = start + 6;
-            while (from < body.size() && (body[from] == '\r' || body[from] == '\n'))
+            while (from < body.size() && (body[from] == u'\r' || body[from] == u'\n'))
                 ++from;
             QByteArray data = body.mid(from, body.lastIndexOf(QStringLiteral("endstream")) - from).toLatin1();
             parsed.stream = parsed.dictionary.contains(QStringLiteral("/FlateDecode")) ? Inflate(data) : data;
@@ -63,7 +63,7 @@ QHash<uint, QString> CodeMap(const QString& cmap)
         const uint first = found.captured(1).toUInt(nullptr, 16);
         const uint last = found.captured(2).toUInt(nullptr, 16);
         const QString target = found.captured(3);
-        if (target.startsWith('[')) {
+        if (target.startsWith(u'[')) {
             uint code = first;
             for (auto item = hex.globalMatch(target); item.hasNext() && code <= last; ++code)
                 map.insert(code, unicode(item.next().captured(1)));
@@ -125,5 +125,5 @@ QString PdfText(const QByteArray& pdf)
         }
     }
     // Qt maps the blank's glyph back to a tab.
-    return text.replace('\t', ' ');
+    return text.replace(u'\t', u' ');
 }

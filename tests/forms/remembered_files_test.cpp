@@ -18,6 +18,8 @@
 #include <memory>
 #include <string>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // What the main window remembers between runs: the dialogs' folder and the recent files.
@@ -71,26 +73,26 @@ TEST_F(RememberedFilesTest, DialogsStartWhereAFileWasLastOpenedOrSaved)
               QStringLiteral("Наблюдения и таблицы (*.txt *.csv *.xlsx *.ods);;Текстовые "
                              "документы (*.txt);;Таблицы (*.csv *.xlsx *.ods)"));
 
-    open(writeFile("in/data.txt"));
+    open(writeFile(u"in/data.txt"_s));
     window->SpeedButton7->click();  // cancelled
-    EXPECT_EQ(requests.back().folder, path("in"));
+    EXPECT_EQ(requests.back().folder, path(u"in"_s));
     EXPECT_EQ(requests.back().filter, QStringLiteral("Текстовые документы (*.txt)"));
 
-    QDir().mkpath(path("pictures"));
+    QDir().mkpath(path(u"pictures"_s));
     typeSmallDataSet();  // a report is made of data that compute
-    saveChoice = path("pictures/chart.png");
+    saveChoice = path(u"pictures/chart.png"_s);
     window->N14->trigger();
     window->N15->trigger();
-    EXPECT_EQ(requests.back().folder, path("pictures"));
+    EXPECT_EQ(requests.back().folder, path(u"pictures"_s));
 
     // A new window, as after a restart, starts there too; a folder since removed is not offered.
     window = std::make_unique<TForm1>();
     window->SpeedButton6->click();
-    EXPECT_EQ(requests.back().folder, path("pictures"));
-    QDir(path("pictures")).removeRecursively();
+    EXPECT_EQ(requests.back().folder, path(u"pictures"_s));
+    QDir(path(u"pictures"_s)).removeRecursively();
     window->SpeedButton6->click();
     EXPECT_EQ(requests.back().folder, documents);
-    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
 }
 
 TEST_F(RememberedFilesTest, RecentFilesListTheLastFiveNewestFirstOnce)
@@ -107,11 +109,12 @@ TEST_F(RememberedFilesTest, RecentFilesListTheLastFiveNewestFirstOnce)
     for (const QString& name : files)
         open(name);
     open(files[2]);  // again: moves to the top, not listed twice
-    saveChoice = path("saved & kept.txt");
+    saveChoice = path(u"saved & kept.txt"_s);
     window->SpeedButton7->click();
 
     const auto entry = [](int number, const QString& name) {
-        return QStringLiteral("&%1 %2").arg(number).arg(QDir::toNativeSeparators(name).replace('&', "&&"));
+        return QStringLiteral("&%1 %2").arg(number).arg(
+            QDir::toNativeSeparators(name).replace(u'&', u"&&"_s));
     };
     const QStringList expected{entry(1, saveChoice), entry(2, files[2]), entry(3, files[5]),
                                entry(4, files[4]), entry(5, files[3])};
@@ -120,19 +123,19 @@ TEST_F(RememberedFilesTest, RecentFilesListTheLastFiveNewestFirstOnce)
     // Remembered for the next run.
     window = std::make_unique<TForm1>();
     EXPECT_EQ(recentMenu(), expected);
-    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
 }
 
 TEST_F(RememberedFilesTest, ARecentFileLoadsAndOneThatVanishedIsReportedAndDropped)
 {
-    const QString kept = writeFile("kept.txt", 3);
-    const QString gone = writeFile("gone.txt", 4);
+    const QString kept = writeFile(u"kept.txt"_s, 3);
+    const QString gone = writeFile(u"gone.txt"_s, 4);
     open(kept);
     open(gone);
     window->SpeedButton5->click();
 
     recentEntries().at(1)->trigger();
-    EXPECT_EQ(window->LabeledEdit1->text(), "3");
+    EXPECT_EQ(window->LabeledEdit1->text(), u"3"_s);
     ASSERT_EQ(settings::RecentObservationFiles(), (QStringList{kept, gone}));
 
     QFile::remove(gone);
@@ -140,7 +143,7 @@ TEST_F(RememberedFilesTest, ARecentFileLoadsAndOneThatVanishedIsReportedAndDropp
     ASSERT_EQ(errors.size(), 1);
     EXPECT_TRUE(errors.front().contains(QStringLiteral("Не удалось прочитать файл «%1»").arg(gone)))
         << errors.front().toStdString();
-    EXPECT_EQ(window->LabeledEdit1->text(), "3");  // the table is as it was
+    EXPECT_EQ(window->LabeledEdit1->text(), u"3"_s);  // the table is as it was
     EXPECT_EQ(settings::RecentObservationFiles(), QStringList{kept});
     ASSERT_EQ(recentEntries().size(), 1);
     EXPECT_TRUE(recentEntries().front()->text().endsWith(QDir::toNativeSeparators(kept)));
@@ -152,8 +155,8 @@ TEST_F(RememberedFilesTest, ARecentFileLoadsAndOneThatVanishedIsReportedAndDropp
 // (also after a restart) and a drop all the same.
 TEST_F(RememberedFilesTest, AFileNamedInAnOldCodePageOpensEveryWay)
 {
-    const std::string folder = file_names::Bytes(path("old disk"));
-    ASSERT_TRUE(QDir().mkpath(path("old disk")));
+    const std::string folder = file_names::Bytes(path(u"old disk"_s));
+    ASSERT_TRUE(QDir().mkpath(path(u"old disk"_s)));
     const std::string name = folder + "/\xE4\xE0\xED\xED\xFB\xE5.txt";
     std::ofstream(name, std::ios::binary) << "1:1:1\r\n1:1:1\r\n1:1:1\r\n";
     // Qt cannot remove it with the test's folder.
@@ -162,22 +165,23 @@ TEST_F(RememberedFilesTest, AFileNamedInAnOldCodePageOpensEveryWay)
     ASSERT_FALSE(QFileInfo::exists(asDialogShowsIt));
 
     open(asDialogShowsIt);
-    EXPECT_EQ(window->LabeledEdit1->text(), "3");
+    EXPECT_EQ(window->LabeledEdit1->text(), u"3"_s);
     ASSERT_EQ(recentEntries().size(), 1);
     EXPECT_EQ(recentEntries().front()->text(),
-              "&1 " + QDir::toNativeSeparators(path("old disk/\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD.txt")));
+              u"&1 "_s
+                  + QDir::toNativeSeparators(path(u"old disk/\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD.txt"_s)));
 
     window = std::make_unique<TForm1>();
     ASSERT_EQ(recentEntries().size(), 1);
     recentEntries().front()->trigger();
-    EXPECT_EQ(window->LabeledEdit1->text(), "3");
+    EXPECT_EQ(window->LabeledEdit1->text(), u"3"_s);
 
     window->SpeedButton5->click();
     // As a desktop sends it: the name's bytes percent-encoded.
     const QByteArray address = "file://" + QByteArray::fromStdString(name).toPercentEncoding("/");
     EXPECT_TRUE(dropOnto({QUrl::fromEncoded(address)})) << address.toStdString();
-    EXPECT_EQ(window->LabeledEdit1->text(), "3");
-    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+    EXPECT_EQ(window->LabeledEdit1->text(), u"3"_s);
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
 }
 
 TEST_F(RememberedFilesTest, MenusHaveMnemonicsAndTheSpinnerAndChartsHaveNames)
@@ -185,10 +189,10 @@ TEST_F(RememberedFilesTest, MenusHaveMnemonicsAndTheSpinnerAndChartsHaveNames)
     QString letters;
     for (const QAction* menu : window->menuBar()->actions()) {
         const QString title = menu->text();
-        ASSERT_EQ(title.count('&'), 1) << title.toStdString();
-        letters += title.at(title.indexOf('&') + 1).toLower();
+        ASSERT_EQ(title.count(u'&'), 1) << title.toStdString();
+        letters += title.at(title.indexOf(u'&') + 1).toLower();
         for (const QAction* item : menu->menu()->actions())
-            EXPECT_TRUE(item->isSeparator() || item->text().contains('&')) << item->text().toStdString();
+            EXPECT_TRUE(item->isSeparator() || item->text().contains(u'&')) << item->text().toStdString();
     }
     for (const QChar letter : letters)
         EXPECT_EQ(letters.count(letter), 1) << letters.toStdString();
@@ -211,10 +215,10 @@ TEST_F(RememberedFilesTest, ALaterRunReadsTheSettingsTheLastRunWrote)
     written.close();
 
     window = std::make_unique<TForm1>();
-    EXPECT_EQ(
-        recentMenu(),
-        (QStringList{"&1 " + QDir::toNativeSeparators("/data/a.txt"),
-                     "&2 " + QDir::toNativeSeparators("/data/\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD.txt")}));
+    EXPECT_EQ(recentMenu(),
+              (QStringList{
+                  u"&1 "_s + QDir::toNativeSeparators(u"/data/a.txt"_s),
+                  u"&2 "_s + QDir::toNativeSeparators(u"/data/\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD.txt"_s)}));
     EXPECT_EQ(file_names::Bytes(settings::RecentObservationFiles().value(1)),
               "/data/\xE4\xE0\xED\xED\xFB\xE5.txt");
 }

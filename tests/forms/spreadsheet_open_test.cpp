@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 using model::ColumnPick;
@@ -54,7 +56,7 @@ protected:
             QStringList cells;
             for (int column = ObservationColumn::kYear; column <= ObservationColumn::kL; ++column)
                 cells << cellText(window->StringGrid1, column, row);
-            shown << cells.join('|');
+            shown << cells.join(u'|');
         }
         return shown;
     }
@@ -69,27 +71,27 @@ private:
 
 TEST_F(SpreadsheetOpenTest, AsksForTheColumnsOfATableWithHeadersAndLoadsTheYears)
 {
-    write(path("data.csv"), kTable);
-    open(path("data.csv"));
-    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+    write(path(u"data.csv"_s), kTable);
+    open(path(u"data.csv"_s));
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
     ASSERT_EQ(offered.size(), 1u);
     EXPECT_EQ(offered[0], (ColumnPick{0, true, 1, 3, 0, 2}));
-    EXPECT_EQ(rows(), (QStringList{"1928|2|1|1", "1929|3,5|2|1", "1930|8|8|2"}));
+    EXPECT_EQ(rows(), (QStringList{u"1928|2|1|1"_s, u"1929|3,5|2|1"_s, u"1930|8|8|2"_s}));
     window->SpeedButton2->click();
-    EXPECT_EQ(window->Label2->text(), "a=0,500000");
+    EXPECT_EQ(window->Label2->text(), u"a=0,500000"_s);
 }
 
 TEST_F(SpreadsheetOpenTest, RemembersTheColumnsChosenForEachFile)
 {
-    write(path("data.csv"), kTable);
-    write(path("other.csv"), kTable);
+    write(path(u"data.csv"_s), kTable);
+    write(path(u"other.csv"_s), kTable);
     answer = ColumnPick{0, true, 1, 3, 0, std::nullopt};  // no year column
-    open(path("data.csv"));
-    EXPECT_EQ(rows(), (QStringList{"1|2|1|1", "2|3,5|2|1", "3|8|8|2"}));
+    open(path(u"data.csv"_s));
+    EXPECT_EQ(rows(), (QStringList{u"1|2|1|1"_s, u"2|3,5|2|1"_s, u"3|8|8|2"_s}));
 
     answer.reset();
-    open(path("data.csv"));
-    open(path("other.csv"));
+    open(path(u"data.csv"_s));
+    open(path(u"other.csv"_s));
     ASSERT_EQ(offered.size(), 3u);
     EXPECT_EQ(offered[1], (ColumnPick{0, true, 1, 3, 0, std::nullopt}));
     EXPECT_EQ(offered[2], (ColumnPick{0, true, 1, 3, 0, 2}));
@@ -97,11 +99,11 @@ TEST_F(SpreadsheetOpenTest, RemembersTheColumnsChosenForEachFile)
 
 TEST_F(SpreadsheetOpenTest, LoadsThreePlainColumnsWithoutAsking)
 {
-    write(path("plain.csv"), "2,1,1\n3.5,2,1\n");
-    open(path("plain.csv"));
-    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+    write(path(u"plain.csv"_s), "2,1,1\n3.5,2,1\n");
+    open(path(u"plain.csv"_s));
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
     EXPECT_TRUE(offered.empty());
-    EXPECT_EQ(rows(), (QStringList{"1|2|1|1", "2|3,5|2|1"}));
+    EXPECT_EQ(rows(), (QStringList{u"1|2|1|1"_s, u"2|3,5|2|1"_s}));
 }
 
 TEST_F(SpreadsheetOpenTest, BadFilesAndACancelledPickChangeNothing)
@@ -127,14 +129,14 @@ TEST_F(SpreadsheetOpenTest, BadFilesAndACancelledPickChangeNothing)
         SCOPED_TRACE(c.name);
         errors.clear();
         if (!c.bytes.isEmpty())
-            write(path(c.file), c.bytes);
+            write(path(QString::fromUtf8(c.file)), c.bytes);
         cancel = std::string_view(c.name) == "Cancelled";
-        open(path(c.file));
+        open(path(QString::fromUtf8(c.file)));
         if (*c.message != '\0') {
             ASSERT_EQ(errors.size(), 1);
             EXPECT_TRUE(errors[0].contains(QString::fromUtf8(c.message))) << errors[0].toStdString();
         } else {
-            EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+            EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
         }
         EXPECT_EQ(rows(), before);
     }
@@ -142,35 +144,35 @@ TEST_F(SpreadsheetOpenTest, BadFilesAndACancelledPickChangeNothing)
 
 TEST_F(SpreadsheetOpenTest, ADroppedSpreadsheetLoads)
 {
-    write(path("dropped.csv"), "7;8;9\n");
-    EXPECT_TRUE(dropOnto({QUrl::fromLocalFile(path("dropped.csv"))}));
-    EXPECT_EQ(rows(), QStringList{"1|7|8|9"});
-    EXPECT_FALSE(dropOnto({QUrl::fromLocalFile(path("table.xls"))}));
+    write(path(u"dropped.csv"_s), "7;8;9\n");
+    EXPECT_TRUE(dropOnto({QUrl::fromLocalFile(path(u"dropped.csv"_s))}));
+    EXPECT_EQ(rows(), QStringList{u"1|7|8|9"_s});
+    EXPECT_FALSE(dropOnto({QUrl::fromLocalFile(path(u"table.xls"_s))}));
 }
 
 TEST_F(SpreadsheetOpenTest, TheOpenDialogOffersTablesToo)
 {
     open({});
     ASSERT_FALSE(requests.isEmpty());
-    EXPECT_TRUE(requests.back().filter.contains("*.xlsx"));
-    EXPECT_TRUE(requests.back().filter.contains("*.ods"));
-    EXPECT_TRUE(requests.back().filter.contains("*.csv"));
+    EXPECT_TRUE(requests.back().filter.contains(u"*.xlsx"_s));
+    EXPECT_TRUE(requests.back().filter.contains(u"*.ods"_s));
+    EXPECT_TRUE(requests.back().filter.contains(u"*.csv"_s));
 }
 
 TEST_F(SpreadsheetOpenTest, SavesTheCalculationAsASpreadsheetOnceComputed)
 {
     typeSmallDataSet();
-    saveChoice = path("calculation");
+    saveChoice = path(u"calculation"_s);
     window->N16->trigger();
     ASSERT_EQ(errors.size(), 1);
-    EXPECT_TRUE(errors[0].contains("Сначала нажмите «Вычислить»")) << errors[0].toStdString();
-    EXPECT_FALSE(QFile::exists(path("calculation.xlsx")));
+    EXPECT_TRUE(errors[0].contains(u"Сначала нажмите «Вычислить»"_s)) << errors[0].toStdString();
+    EXPECT_FALSE(QFile::exists(path(u"calculation.xlsx"_s)));
 
     errors.clear();
     window->SpeedButton2->click();
     window->N16->trigger();
-    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
-    const QByteArray saved = contents(path("calculation.xlsx"));
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+    const QByteArray saved = contents(path(u"calculation.xlsx"_s));
     const model::Sheet sheet =
         model::ReadXlsx(std::string_view(saved.constData(), saved.size())).sheets.at(0);
     EXPECT_EQ(sheet.name, "Расчёт");
@@ -186,14 +188,14 @@ TEST(SheetColumnsDialogTest, ShowsThePickAndGuessesAgainOnAnotherSheet)
     book.sheets[0].name = "Данные";
     book.sheets.push_back(model::ReadCsv("5;6;7;8;9\n").sheets[0]);
     SheetColumnsDialog dialog(book, model::GuessColumns(book));
-    EXPECT_EQ(dialog.sheetBox->currentText(), "Данные");
-    EXPECT_EQ(dialog.yBox->currentText(), "B: Y");
-    EXPECT_EQ(dialog.yearBox->currentText(), "A: Год");
+    EXPECT_EQ(dialog.sheetBox->currentText(), u"Данные"_s);
+    EXPECT_EQ(dialog.yBox->currentText(), u"B: Y"_s);
+    EXPECT_EQ(dialog.yearBox->currentText(), u"A: Год"_s);
 
     dialog.sheetBox->setCurrentIndex(1);
-    EXPECT_EQ(dialog.sheetBox->currentText(), "Лист 2");
+    EXPECT_EQ(dialog.sheetBox->currentText(), u"Лист 2"_s);
     EXPECT_EQ(dialog.yBox->count(), 5);
-    EXPECT_EQ(dialog.yearBox->currentText(), "нет");
+    EXPECT_EQ(dialog.yearBox->currentText(), u"нет"_s);
     dialog.lBox->setCurrentIndex(4);
     EXPECT_EQ(dialog.pick(), (ColumnPick{1, false, 0, 1, 4, std::nullopt}));
 }

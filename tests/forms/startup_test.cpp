@@ -14,6 +14,8 @@
 #include <fstream>
 #include <string>
 
+using namespace Qt::StringLiterals;
+
 using StartupTest = GuiTest;
 
 TEST_F(StartupTest, CreatesFourWindowsAndShowsOnlyTheMainOne)
@@ -50,9 +52,9 @@ TEST_F(StartupTest, ExitButtonEndsTheProgramAlthoughOtherWindowsExist)
 TEST_F(StartupTest, AFileNamedOnTheCommandLineLoadsOnceTheProgramRuns)
 {
     const QString example = QStringLiteral(COBB_EXAMPLES_DIR "/cobb-douglas-1928.txt");
-    const QString missing = path("missing.txt");
+    const QString missing = path(u"missing.txt"_s);
     // «данные.txt» in Windows-1251, not UTF-8: the arguments as main() has them.
-    const std::string oldCodePage = file_names::Bytes(path("")) + "/\xE4\xE0\xED\xED\xFB\xE5.txt";
+    const std::string oldCodePage = file_names::Bytes(path(u""_s)) + "/\xE4\xE0\xED\xED\xFB\xE5.txt";
     std::ofstream(oldCodePage, std::ios::binary) << "1:1:1\n1:1:1\n";
     // Qt cannot remove it with the test's folder.
     const auto removeFile = qScopeGuard([&oldCodePage] { std::filesystem::remove(oldCodePage); });
@@ -63,20 +65,22 @@ TEST_F(StartupTest, AFileNamedOnTheCommandLineLoadsOnceTheProgramRuns)
         QString error;  // what the message ends with, or empty for none
     };
     const Case cases[] = {
-        {{"cobb-douglas"}, "1", {}},
-        {{"cobb-douglas", example}, "24", {}},
-        {{"cobb-douglas", missing}, "1", QStringLiteral("Не удалось прочитать файл «%1».").arg(missing)},
-        {FileNameArguments(2, oldCodePageArguments), "2", {}},
+        {{u"cobb-douglas"_s}, u"1"_s, {}},
+        {{u"cobb-douglas"_s, example}, u"24"_s, {}},
+        {{u"cobb-douglas"_s, missing},
+         u"1"_s,
+         QStringLiteral("Не удалось прочитать файл «%1».").arg(missing)},
+        {FileNameArguments(2, oldCodePageArguments), u"2"_s, {}},
     };
     for (const Case& test : cases) {
         errors.clear();
         CreateWindows();
         OpenStartFile(test.arguments);
-        EXPECT_EQ(Form1->LabeledEdit1->text(), "1") << "loaded before the program runs";
+        EXPECT_EQ(Form1->LabeledEdit1->text(), u"1"_s) << "loaded before the program runs";
         QCoreApplication::processEvents();
-        EXPECT_EQ(Form1->LabeledEdit1->text(), test.count) << test.arguments.join(' ').toStdString();
+        EXPECT_EQ(Form1->LabeledEdit1->text(), test.count) << test.arguments.join(u' ').toStdString();
         if (test.error.isEmpty()) {
-            EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+            EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
         } else {
             ASSERT_EQ(errors.size(), 1);
             EXPECT_TRUE(errors.front().endsWith(test.error)) << errors.front().toStdString();

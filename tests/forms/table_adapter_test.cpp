@@ -10,6 +10,8 @@
 
 #include <string>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // What Qt's model checker reports while installed; nothing else is kept.
@@ -52,10 +54,10 @@ TEST(TableAdapter, KeepsQtsModelContractWhileTheCountChanges)
     }
     table.setCell(ObservationColumn::kY, 24, "5");
     table.setCell(ObservationColumn::kK, 0, "K");
-    EXPECT_TRUE(adapter.setData(adapter.index(0, ObservationColumn::kL), "7", Qt::EditRole));
+    EXPECT_TRUE(adapter.setData(adapter.index(0, ObservationColumn::kL), u"7"_s, Qt::EditRole));
     EXPECT_EQ(table.cell(ObservationColumn::kL, 1), "7");
     EXPECT_TRUE(ModelTesterReports::reports().isEmpty())
-        << ModelTesterReports::reports().join('\n').toStdString();
+        << ModelTesterReports::reports().join(u'\n').toStdString();
 }
 
 // A grid drew a megabyte cell in full on every paint, which took most of a
@@ -73,8 +75,8 @@ TEST(TableAdapter, ShowsTheStartOfALongCellAndEditsAllOfIt)
         cyrillic += "ж";
     const Case cases[] = {
         {"short", "1520,5", QStringLiteral("1520,5")},
-        {"at the limit", std::string(256, '7'), QString(256, '7')},
-        {"megabyte", std::string(1 << 20, '1'), QString(256, '1') + QChar(0x2026)},
+        {"at the limit", std::string(256, '7'), QString(256, u'7')},
+        {"megabyte", std::string(1 << 20, '1'), QString(256, u'1') + QChar(0x2026)},
         {"whole characters", cyrillic, QStringLiteral("x") + QString(127, QChar(0x0436)) + QChar(0x2026)},
     };
     for (const Case& test : cases) {

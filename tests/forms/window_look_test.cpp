@@ -11,6 +11,8 @@
 #include <QLabel>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // The program's four windows, as start-up makes them.
@@ -47,10 +49,10 @@ QString InstalledFamily(const QStringList& families)
 
 TEST_F(WindowLookTest, EveryControlOfEveryWindowUsesTheLayoutsFont)
 {
-    const Look window{{"Liberation Sans", "DejaVu Sans"}, 8, 0, false};
+    const Look window{{u"Liberation Sans"_s, u"DejaVu Sans"_s}, 8, 0, false};
     // Controls whose layout gives them a font of their own, and everything inside them.
     const std::pair<const QWidget*, Look> own[] = {
-        {AboutBox1->Label14, {{"Liberation Serif", "DejaVu Serif"}, 0, 20, true}},
+        {AboutBox1->Label14, {{u"Liberation Serif"_s, u"DejaVu Serif"_s}, 0, 20, true}},
         {Form1->GroupBox2, {window.families, 8, 0, true}},
     };
     for (const QWidget* top : std::initializer_list<const QWidget*>{Form1, Form2, AboutBox1, Form4}) {

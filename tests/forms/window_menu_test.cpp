@@ -111,7 +111,7 @@ TEST_F(WindowMenuTest, CommandsOpenTheForecastAndInstructionWindows)
         EXPECT_TRUE(window->isVisible()) << action->text().toStdString();
     }
     EXPECT_TRUE(Form2->RichEdit1->toPlainText().contains(QStringLiteral("Что вычисляет программа")));
-    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
 }
 
 // The instruction names every command and page a user can find, by its caption in «»: the menus, their
@@ -126,7 +126,7 @@ TEST_F(WindowMenuTest, TheInstructionNamesEveryCommandAndPage)
         for (const QAction* action : actions) {
             if (action->isSeparator())
                 continue;
-            captions << action->text().remove('&');
+            captions << action->text().remove(u'&');
             if (action->menu() && action->menu() != Form1->RecentFiles)
                 addMenu(action->menu()->actions());
         }
@@ -177,7 +177,7 @@ TEST_F(WindowMenuTest, MethodPageCommandOpensWhatTheToolbarButtonOpens)
 TEST_F(WindowMenuTest, AboutOpensTheMethodPageShippedWithTheProgramInTheBrowser)
 {
     Form1->SpeedButton8->click();
-    ASSERT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+    ASSERT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
     ASSERT_EQ(openedUrls.size(), 1);
     const QUrl page = openedUrls.front();
     ASSERT_TRUE(page.isLocalFile()) << page.toString().toStdString();
