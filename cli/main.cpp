@@ -1,6 +1,7 @@
 // cobb-douglas-cli: runs the estimation of "Вычислить" on an observation
 // file and prints a report or one JSON object.
 
+#include "cli/descriptor_output.h"
 #include "cli/text_report.h"
 #include "model/estimation.h"
 #include "model/file_io.h"
@@ -9,13 +10,12 @@
 #include "model/spreadsheet.h"
 #include "model/workbook.h"
 
-#include <cerrno>
 #include <clocale>
 #include <cstring>
 #include <exception>
 #include <iostream>
 #include <optional>
-#include <sstream>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -156,15 +156,17 @@ void Load(model::Workbook& book, const Options& options)
     model::LoadPickedObservations(book, model::PickObservations(sheets, pick, options.separator));
 }
 
-// Writes text to standard output and closes it, so that a full disk, a
-// closed pipe or a closed descriptor is noticed: false after a message on
-// standard error then.
-bool Emit(const std::string& text)
+// Writes to standard output whatever `print` writes and closes it, so that a
+// full disk, a closed pipe or a closed descriptor is noticed: false after a
+// message on standard error then.
+template <typename Print>
+bool Emit(Print print)
 {
+    cli::DescriptorOutput buffer(STDOUT_FILENO, kStandardOutput);
+    std::ostream output(&buffer);
+    print(output);
     try {
-        model::WriteDescriptor(STDOUT_FILENO, text, kStandardOutput);
-        if (::close(STDOUT_FILENO) != 0)
-            throw model::FileError(errno, model::FileAction::Write, kStandardOutput);
+        buffer.close();
     } catch (const model::FileError& error) {
         std::cerr << error.what() << '\n';
         return false;
@@ -180,7 +182,7 @@ int main(int argc, char** argv)
     if (!options)
         return kUsage;
     if (options->help)
-        return Emit(kUsageText) ? kComplete : kFailed;
+        return Emit([](std::ostream& output) { output << kUsageText; }) ? kComplete : kFailed;
 
     model::Workbook book;
     try {
@@ -209,12 +211,13 @@ int main(int argc, char** argv)
         }
     }
 
-    std::ostringstream output;
-    if (options->json)
-        cli::PrintJson(output, book, forecast, error);
-    else
-        cli::PrintReport(output, book, options->separator, forecast, error);
-    if (!Emit(output.str()))
+    const bool written = Emit([&](std::ostream& output) {
+        if (options->json)
+            cli::PrintJson(output, book, forecast, error);
+        else
+            cli::PrintReport(output, book, options->separator, forecast, error);
+    });
+    if (!written)
         return kFailed;
     if (error) {
         std::cerr << *error << '\n';

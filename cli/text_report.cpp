@@ -1,10 +1,9 @@
 #include "cli/text_report.h"
 
+#include "cli/json_stream.h"
 #include "model/diagnostics.h"
 #include "model/statistics.h"
 #include "model/text_encoding.h"
-
-#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -16,23 +15,13 @@ namespace cli {
 
 namespace {
 
-using Rows = std::vector<std::vector<std::string>>;
-
-// The data rows of a table that hold any text.
-Rows Written(const model::Table& table)
+// Whether a data row of a table holds any text: the reports leave out the others.
+bool IsWritten(const model::Table& table, int row)
 {
-    Rows rows;
-    for (int row = 1; row < table.rowCount(); ++row) {
-        std::vector<std::string> cells;
-        bool any = false;
-        for (int column = 0; column < table.columnCount(); ++column) {
-            cells.push_back(table.cell(column, row));
-            any = any || !cells.back().empty();
-        }
-        if (any)
-            rows.push_back(std::move(cells));
-    }
-    return rows;
+    for (int column = 0; column < table.columnCount(); ++column)
+        if (!table.cell(column, row).empty())
+            return true;
+    return false;
 }
 
 // Characters on screen of a UTF-8 text: every byte but continuation bytes.
@@ -49,40 +38,43 @@ std::size_t Width(std::string_view text)
 // report stays about as long as the cells it prints.
 constexpr std::size_t kMaxColumnWidth = 24;
 
-// The header and rows in right-aligned columns two blanks apart.
-void PrintTable(std::ostream& out, const std::vector<std::string>& header, const Rows& rows)
+// The header and the data rows that hold any text, in right-aligned columns
+// two blanks apart, read from the table as they are printed.
+void PrintTable(std::ostream& out, const model::Table& table)
 {
+    const auto columns = static_cast<std::size_t>(table.columnCount());
+    std::vector<std::string> header;
+    header.reserve(columns);
+    for (int column = 0; column < table.columnCount(); ++column)
+        header.push_back(model::Trimmed(table.cell(column, 0)));
     std::vector<std::size_t> widths;
-    widths.reserve(header.size());
+    widths.reserve(columns);
     for (const std::string& cell : header)
         widths.push_back(std::min(Width(cell), kMaxColumnWidth));
-    for (const auto& row : rows) {
-        for (std::size_t column = 0; column < row.size(); ++column)
-            widths[column] = std::max(widths[column], std::min(Width(row[column]), kMaxColumnWidth));
-    }
-    const auto line = [&](const std::vector<std::string>& cells) {
-        std::string text;
-        for (std::size_t column = 0; column < cells.size(); ++column) {
+    // An empty row widens nothing.
+    for (int row = 1; row < table.rowCount(); ++row)
+        for (std::size_t column = 0; column < columns; ++column)
+            widths[column] = std::max(
+                widths[column], std::min(Width(table.cell(static_cast<int>(column), row)), kMaxColumnWidth));
+    std::string text;
+    const auto line = [&](const auto& cellAt) {
+        text.clear();
+        for (std::size_t column = 0; column < columns; ++column) {
+            const std::string& cell = cellAt(column);
             if (column > 0)
                 text += "  ";
-            text.append(widths[column] - std::min(widths[column], Width(cells[column])), ' ');
-            text += cells[column];
+            text.append(widths[column] - std::min(widths[column], Width(cell)), ' ');
+            text += cell;
         }
         text.erase(text.find_last_not_of(' ') + 1);
         out << text << '\n';
     };
-    line(header);
-    for (const auto& row : rows)
-        line(row);
-}
-
-std::vector<std::string> Headers(const model::Table& table)
-{
-    std::vector<std::string> headers;
-    headers.reserve(static_cast<std::size_t>(table.columnCount()));
-    for (int column = 0; column < table.columnCount(); ++column)
-        headers.push_back(model::Trimmed(table.cell(column, 0)));
-    return headers;
+    line([&](std::size_t column) -> const std::string& { return header[column]; });
+    for (int row = 1; row < table.rowCount(); ++row)
+        if (IsWritten(table, row))
+            line([&](std::size_t column) -> const std::string& {
+                return table.cell(static_cast<int>(column), row);
+            });
 }
 
 // Lines of the statistics page, values lined up after the widest label.
@@ -124,7 +116,7 @@ void PrintReport(std::ostream& out, const model::Workbook& book, char separator,
         return;
     }
     out << "Расчётная таблица\n";
-    PrintTable(out, Headers(book.calculation), Written(book.calculation));
+    PrintTable(out, book.calculation);
     out << '\n'
         << book.aCaption << '\n'
         << book.ACaption << '\n'
@@ -132,7 +124,7 @@ void PrintReport(std::ostream& out, const model::Workbook& book, char separator,
         << "Производственная функция Кобба-Дугласа: " << book.formula << '\n'
         << book.meanErrorCaption << "\n\n"
         << "Аппроксимация\n";
-    PrintTable(out, Headers(book.fit), Written(book.fit));
+    PrintTable(out, book.fit);
     out << '\n' << book.r2Caption << '\n';
     if (book.statistics) {
         out << "\nСтатистика\n";
@@ -144,16 +136,13 @@ void PrintReport(std::ostream& out, const model::Workbook& book, char separator,
     }
     if (forecast) {
         out << "\nПрогноз\n";
-        PrintTable(out, Headers(forecast->table), Written(forecast->table));
+        PrintTable(out, forecast->table);
     }
     if (error)
         out << "\nОшибка\n" << *error << '\n';
 }
 
 namespace {
-
-// Keys stay in the order they are written here.
-using Json = nlohmann::ordered_json;
 
 // A number JSON can write; null for one that is not finite.
 Json JsonNumber(double value)
@@ -236,47 +225,72 @@ Json JsonLevelsFit(const model::LevelsFit& fit)
             {"start_r2", JsonFigure(fit.startR2)}};
 }
 
-// The fit in levels, the residual tests, the trend fit and the marginal products; a figure the data do not
-// give is null.
-Json JsonDiagnostics(const std::optional<model::Diagnostics>& diagnostics)
+// The data rows of a table that hold any text, each an array of its cells.
+void WriteRows(JsonStream& json, std::string_view key, const model::Table& table)
 {
-    if (!diagnostics)
-        return nullptr;
+    json.key(key);
+    json.beginArray();
+    std::vector<std::string> cells(static_cast<std::size_t>(table.columnCount()));
+    for (int row = 1; row < table.rowCount(); ++row) {
+        if (!IsWritten(table, row))
+            continue;
+        for (int column = 0; column < table.columnCount(); ++column)
+            cells[static_cast<std::size_t>(column)] = table.cell(column, row);
+        json.value(cells);
+    }
+    json.end();
+}
+
+// The fit in levels, the residual tests, the trend fit and the marginal products; a figure the data do not
+// give is null. The residuals and the marginal products by year are written one year at a time.
+void WriteDiagnostics(JsonStream& json, const std::optional<model::Diagnostics>& diagnostics)
+{
+    json.key("diagnostics");
+    if (!diagnostics) {
+        json.value(nullptr);
+        return;
+    }
     const model::Diagnostics& d = *diagnostics;
     const model::ResidualTests& r = d.tests;
-    Json residuals = Json::array();
-    Json byYear = Json::array();
-    for (std::size_t i = 0; i < d.residuals.size(); ++i) {
-        residuals.push_back({{"year", d.years[i]}, {"residual", JsonNumber(d.residuals[i])}});
-        byYear.push_back(JsonMarginal(d.marginal[i], true));
-    }
-    Json json;
-    json["levels_fit"] = JsonLevelsFit(d.levels);
-    json["residuals"] = std::move(residuals);
-    json["residual_tests_line"] = {{"a", JsonNumber(d.leastSquaresA)}, {"b", JsonNumber(d.leastSquaresB)}};
-    json["newey_west"] = {{"lag", d.neweyWest.lag},
-                          {"a", JsonCoefficient(d.neweyWest.a)},
-                          {"b", JsonCoefficient(d.neweyWest.b)}};
-    json["durbin_watson"] = {{"statistic", JsonFigure(r.durbinWatson)},
-                             {"p", JsonFigure(r.durbinWatsonP)},
-                             {"p_approximate", r.durbinWatsonPApproximate},
-                             {"conclusion", model::DurbinWatsonConclusion(r)}};
-    json["breusch_godfrey"] = {{"lm", JsonFigure(r.breuschGodfrey)},
-                               {"p", JsonFigure(r.breuschGodfreyP)},
-                               {"conclusion", model::BreuschGodfreyConclusion(r)}};
-    json["jarque_bera"] = {{"skewness", JsonFigure(r.skewness)},
-                           {"kurtosis", JsonFigure(r.kurtosis)},
-                           {"jb", JsonFigure(r.jarqueBera)},
-                           {"p", JsonFigure(r.jarqueBeraP)},
-                           {"conclusion", model::JarqueBeraConclusion(r)}};
-    json["trend"] = {{"a", JsonCoefficient(d.trend.a)},
-                     {"lambda", JsonCoefficient(d.trend.lambda)},
-                     {"b", JsonCoefficient(d.trend.b)},
-                     {"r2", JsonFigure(d.trend.r2)},
-                     {"tfp_growth_percent", JsonFigure(d.trend.productivityGrowth)}};
-    json["marginal_products"] = {{"at_means", JsonMarginal(d.atMeans, false)},
-                                 {"by_year", std::move(byYear)}};
-    return json;
+    json.beginObject();
+    json.member("levels_fit", JsonLevelsFit(d.levels));
+    json.key("residuals");
+    json.beginArray();
+    for (std::size_t i = 0; i < d.residuals.size(); ++i)
+        json.value({{"year", d.years[i]}, {"residual", JsonNumber(d.residuals[i])}});
+    json.end();
+    json.member("residual_tests_line",
+                {{"a", JsonNumber(d.leastSquaresA)}, {"b", JsonNumber(d.leastSquaresB)}});
+    json.member("newey_west", {{"lag", d.neweyWest.lag},
+                               {"a", JsonCoefficient(d.neweyWest.a)},
+                               {"b", JsonCoefficient(d.neweyWest.b)}});
+    json.member("durbin_watson", {{"statistic", JsonFigure(r.durbinWatson)},
+                                  {"p", JsonFigure(r.durbinWatsonP)},
+                                  {"p_approximate", r.durbinWatsonPApproximate},
+                                  {"conclusion", model::DurbinWatsonConclusion(r)}});
+    json.member("breusch_godfrey", {{"lm", JsonFigure(r.breuschGodfrey)},
+                                    {"p", JsonFigure(r.breuschGodfreyP)},
+                                    {"conclusion", model::BreuschGodfreyConclusion(r)}});
+    json.member("jarque_bera", {{"skewness", JsonFigure(r.skewness)},
+                                {"kurtosis", JsonFigure(r.kurtosis)},
+                                {"jb", JsonFigure(r.jarqueBera)},
+                                {"p", JsonFigure(r.jarqueBeraP)},
+                                {"conclusion", model::JarqueBeraConclusion(r)}});
+    json.member("trend", {{"a", JsonCoefficient(d.trend.a)},
+                          {"lambda", JsonCoefficient(d.trend.lambda)},
+                          {"b", JsonCoefficient(d.trend.b)},
+                          {"r2", JsonFigure(d.trend.r2)},
+                          {"tfp_growth_percent", JsonFigure(d.trend.productivityGrowth)}});
+    json.key("marginal_products");
+    json.beginObject();
+    json.member("at_means", JsonMarginal(d.atMeans, false));
+    json.key("by_year");
+    json.beginArray();
+    for (const model::MarginalProducts& point : d.marginal)
+        json.value(JsonMarginal(point, true));
+    json.end();
+    json.end();
+    json.end();
 }
 
 // Each forecast with its K and L texts and its interval; null when none ran through.
@@ -302,24 +316,25 @@ Json JsonForecasts(const std::optional<ForecastRun>& forecast)
 void PrintJson(std::ostream& out, const model::Workbook& book, const std::optional<ForecastRun>& forecast,
                const std::optional<std::string>& error)
 {
-    Json json;
-    json["observations"] = Written(book.observations);
-    json["calculation"] = Written(book.calculation);
-    json["fit"] = Written(book.fit);
-    json["captions"] = {{"a", book.aCaption},
-                        {"A", book.ACaption},
-                        {"b", book.bCaption},
-                        {"mean_error", book.meanErrorCaption},
-                        {"r2", book.r2Caption}};
-    json["formula"] = book.formula;
-    json["alfa"] = JsonNumber(book.alfa);
-    json["A"] = JsonNumber(book.A);
-    json["statistics"] = JsonStatistics(book.statistics);
-    json["diagnostics"] = JsonDiagnostics(book.diagnostics);
-    json["forecasts"] = JsonForecasts(forecast);
-    json["error"] = error ? Json(*error) : Json(nullptr);
-    // A byte that is not UTF-8 becomes U+FFFD rather than stopping the report.
-    out << json.dump(2, ' ', false, Json::error_handler_t::replace) << '\n';
+    JsonStream json(out);
+    json.beginObject();
+    WriteRows(json, "observations", book.observations);
+    WriteRows(json, "calculation", book.calculation);
+    WriteRows(json, "fit", book.fit);
+    json.member("captions", {{"a", book.aCaption},
+                             {"A", book.ACaption},
+                             {"b", book.bCaption},
+                             {"mean_error", book.meanErrorCaption},
+                             {"r2", book.r2Caption}});
+    json.member("formula", book.formula);
+    json.member("alfa", JsonNumber(book.alfa));
+    json.member("A", JsonNumber(book.A));
+    json.member("statistics", JsonStatistics(book.statistics));
+    WriteDiagnostics(json, book.diagnostics);
+    json.member("forecasts", JsonForecasts(forecast));
+    json.member("error", error ? Json(*error) : Json(nullptr));
+    json.end();
+    out << '\n';
 }
 
 }  // namespace cli
