@@ -213,19 +213,25 @@ std::optional<std::string> FormatFixedQuickly(double value, int decimals, char s
     if (std::fabs(dropped - 0.5L) < kHalfMargin) {
         return std::nullopt;
     }
-    const auto rounded = static_cast<std::uint64_t>(whole) + (dropped > 0.5L ? 1 : 0);
+    auto rounded = static_cast<std::uint64_t>(whole) + (dropped > 0.5L ? 1 : 0);
+    const bool negative = value < 0 && rounded != 0;
 
-    std::string digits = std::to_string(rounded);
-    if (digits.size() <= static_cast<std::size_t>(decimals)) {
-        digits.insert(0, static_cast<std::size_t>(decimals) + 1 - digits.size(), '0');
-    }
-    std::string text = value < 0 && rounded != 0 ? "-" : "";
-    text.append(digits, 0, digits.size() - static_cast<std::size_t>(decimals));
-    if (decimals > 0) {
-        text += separator;
-        text.append(digits, digits.size() - static_cast<std::size_t>(decimals));
-    }
-    return text;
+    // Written right to left into a buffer: a text this short needs no
+    // allocation beyond the string's own (usually none).
+    std::array<char, 32> buffer;
+    char* const last = buffer.data() + buffer.size();
+    char* first = last;
+    for (int place = 0; place < decimals; ++place, rounded /= 10)
+        *--first = static_cast<char>('0' + rounded % 10);
+    if (decimals > 0)
+        *--first = separator;
+    do {
+        *--first = static_cast<char>('0' + rounded % 10);
+        rounded /= 10;
+    } while (rounded > 0);
+    if (negative)
+        *--first = '-';
+    return std::string(first, last);
 }
 
 std::string WriteNonFinite(double value)
@@ -250,6 +256,26 @@ long long DecimalOrder(std::string_view whole, std::string_view fraction, bool e
     const std::string digits = std::string(whole).append(fraction);
     const auto leading = static_cast<long long>(digits.find_first_not_of('0'));
     return static_cast<long long>(whole.size()) - leading + (exponentNegative ? -power : power);
+}
+
+// Texts of at most this many digits are read by ReadShortDecimal.
+constexpr std::size_t kExactDigits = 15;
+
+// ±whole.fraction of at most kExactDigits digits. The digits make an
+// integer below 2^53 and 10^k is a double exactly, so the one division
+// rounds correctly, as from_chars does, at a fraction of its cost.
+double ReadShortDecimal(bool negative, std::string_view whole, std::string_view fraction)
+{
+    constexpr std::array<double, kExactDigits + 1> kPowers = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                              1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    std::uint64_t digits = 0;
+    for (const std::string_view part : {whole, fraction}) {
+        for (const char c : part) {
+            digits = digits * 10 + static_cast<std::uint64_t>(c - '0');
+        }
+    }
+    const double value = static_cast<double>(digits) / kPowers[fraction.size()];
+    return negative ? -value : value;
 }
 
 // The text as a message quotes it. A cell may hold a megabyte of text, which
@@ -317,6 +343,9 @@ double ParseNumber(std::string_view text, char separator)
         throw invalid();
     }
 
+    if (exponent.empty() && whole.size() + fraction.size() <= kExactDigits) {
+        return ReadShortDecimal(negative, whole, fraction);
+    }
     // from_chars reads no '+' and no bare point, and always uses '.'.
     std::string normal = negative ? "-" : "";
     normal.append(whole.empty() ? "0" : whole).append(".").append(fraction.empty() ? "0" : fraction);

@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <limits>
 #include <string>
 
@@ -44,6 +49,37 @@ TEST(ParseNumber, ReadsTheAcceptedForms)
     for (const ParseCase& c : cases) {
         SCOPED_TRACE("'" + c.text + "'");
         EXPECT_EQ(ParseNumber(c.text, c.separator), c.expected);
+    }
+}
+
+// Short plain decimals, the tables' usual texts, are read by a quicker way
+// than long ones and those with an exponent: both must give the double
+// nearest the text, as from_chars does, on either side of the length where
+// the way changes.
+TEST(ParseNumber, ReadsShortAndLongDecimalsAsTheNearestDouble)
+{
+    std::uint64_t state = 2024;
+    const auto nextDigit = [&state] {
+        state = state * 6364136223846793005u + 1442695040888963407u;
+        return static_cast<char>('0' + (state >> 33) % 10);
+    };
+    for (int digits = 1; digits <= 18; ++digits) {
+        for (int point = 0; point <= digits; ++point) {
+            for (const bool negative : {false, true}) {
+                std::string text = negative ? "-" : "";
+                for (int i = 0; i < digits; ++i)
+                    text += (i == point ? "." : "") + std::string(1, nextDigit());
+                if (point == digits)
+                    text += '.';
+                double expected = 0;
+                std::from_chars(text.data(), text.data() + text.size(), expected);
+                std::string commaText = text;
+                std::replace(commaText.begin(), commaText.end(), '.', ',');
+                SCOPED_TRACE(commaText);
+                EXPECT_EQ(ParseNumber(commaText, ','), expected);
+                EXPECT_EQ(ParseNumber(text, '.'), expected);
+            }
+        }
     }
 }
 
@@ -188,6 +224,29 @@ TEST(FormatFixed, RoundsTheExactValue)
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.value << " to " << c.decimals);
         EXPECT_EQ(FormatFixed(c.value, c.decimals, c.separator), c.expected);
+    }
+}
+
+// Texts of up to 11 digits are written by a quicker way than the exact
+// digits; where no half is dropped exactly, printf's correctly rounded
+// digits are the same.
+TEST(FormatFixed, WritesShortTextsAsTheCorrectlyRoundedDigits)
+{
+    std::uint64_t state = 1928;
+    for (int i = 0; i < 20000; ++i) {
+        state = state * 6364136223846793005u + 1442695040888963407u;
+        const int decimals = static_cast<int>(state >> 60) % 10;
+        // Magnitudes from 10^-3 to 10^(11 − decimals), both signs.
+        const double exponent = static_cast<double>((state >> 11) % 1000000) / 1000000 * (14 - decimals) - 3;
+        const double value = ((state & 1) != 0 ? -1 : 1) * std::pow(10.0, exponent);
+        std::array<char, 64> expected;
+        std::snprintf(expected.data(), expected.size(), "%.*f", decimals, value);
+        std::string text = expected.data();
+        if (text.find_first_not_of("-0.") == std::string::npos)
+            text.erase(0, text.front() == '-' ? 1 : 0);  // no sign on a zero
+        std::replace(text.begin(), text.end(), '.', ',');
+        SCOPED_TRACE(testing::Message() << std::hexfloat << value << " to " << decimals);
+        EXPECT_EQ(FormatFixed(value, decimals, ','), text);
     }
 }
 
