@@ -25,10 +25,43 @@ constexpr double kStalledGradientTolerance = 1e-8;
 // told apart and their standard errors mean nothing.
 constexpr double kSmallestConditionNumber = 1e-12;
 
-struct Data {
-    const std::vector<double>& y;
-    const std::vector<double>& k;
-    const std::vector<double>& l;
+// The data in the form the model uses, with k^a·l^(1−a) = l·(k/l)^a kept
+// for the last a asked: the solver asks for the Jacobian at the point whose
+// residuals it has just had, and the powers are most of the work.
+class Data {
+public:
+    Data(const std::vector<double>& y, const std::vector<double>& k, const std::vector<double>& l)
+        : m_y(y), m_l(l), m_ratio(y.size()), m_logRatio(y.size()), m_powers(y.size())
+    {
+        for (std::size_t i = 0; i < y.size(); ++i) {
+            m_ratio[i] = k[i] / l[i];
+            m_logRatio[i] = std::log(m_ratio[i]);
+        }
+    }
+
+    std::size_t size() const { return m_y.size(); }
+    double y(std::size_t i) const { return m_y[i]; }
+    double l(std::size_t i) const { return m_l[i]; }
+    double logRatio(std::size_t i) const { return m_logRatio[i]; }
+
+    // (k/l)^a for every row.
+    const std::vector<double>& powers(double a)
+    {
+        if (!m_powersKnown || a != m_powersOf) {
+            for (std::size_t i = 0; i < m_ratio.size(); ++i)
+                m_powers[i] = std::pow(m_ratio[i], a);
+            m_powersOf = a;
+            m_powersKnown = true;
+        }
+        return m_powers;
+    }
+
+private:
+    const std::vector<double>& m_y;
+    const std::vector<double>& m_l;
+    std::vector<double> m_ratio, m_logRatio, m_powers;
+    double m_powersOf = 0;
+    bool m_powersKnown = false;
 };
 
 double Parameter(const gsl_vector* x, std::size_t index)
@@ -39,33 +72,35 @@ double Parameter(const gsl_vector* x, std::size_t index)
 // The parameters are (A, a); f_i = A·k^a·l^(1−a) − y_i = A·l·(k/l)^a − y_i.
 int Residuals(const gsl_vector* x, void* data, gsl_vector* f)
 {
-    const Data& d = *static_cast<const Data*>(data);
-    const double A = Parameter(x, 0), a = Parameter(x, 1);
-    for (std::size_t i = 0; i < d.y.size(); ++i)
-        gsl_vector_set(f, i, A * d.l[i] * std::pow(d.k[i] / d.l[i], a) - d.y[i]);
+    Data& d = *static_cast<Data*>(data);
+    const double A = Parameter(x, 0);
+    const std::vector<double>& powers = d.powers(Parameter(x, 1));
+    for (std::size_t i = 0; i < d.size(); ++i)
+        gsl_vector_set(f, i, A * d.l(i) * powers[i] - d.y(i));
     return GSL_SUCCESS;
 }
 
 // ∂f/∂A = l·(k/l)^a, ∂f/∂a = A·l·(k/l)^a·ln(k/l).
 int Jacobian(const gsl_vector* x, void* data, gsl_matrix* j)
 {
-    const Data& d = *static_cast<const Data*>(data);
-    const double A = Parameter(x, 0), a = Parameter(x, 1);
-    for (std::size_t i = 0; i < d.y.size(); ++i) {
-        const double ratio = d.k[i] / d.l[i];
-        const double factor = d.l[i] * std::pow(ratio, a);
+    Data& d = *static_cast<Data*>(data);
+    const double A = Parameter(x, 0);
+    const std::vector<double>& powers = d.powers(Parameter(x, 1));
+    for (std::size_t i = 0; i < d.size(); ++i) {
+        const double factor = d.l(i) * powers[i];
         gsl_matrix_set(j, i, 0, factor);
-        gsl_matrix_set(j, i, 1, A * factor * std::log(ratio));
+        gsl_matrix_set(j, i, 1, A * factor * d.logRatio(i));
     }
     return GSL_SUCCESS;
 }
 
 // Σ (y − A·k^a·l^(1−a))².
-double SquaredErrors(const Data& d, double A, double a)
+double SquaredErrors(Data& d, double A, double a)
 {
+    const std::vector<double>& powers = d.powers(a);
     double sum = 0;
-    for (std::size_t i = 0; i < d.y.size(); ++i) {
-        const double error = d.y[i] - A * d.l[i] * std::pow(d.k[i] / d.l[i], a);
+    for (std::size_t i = 0; i < d.size(); ++i) {
+        const double error = d.y(i) - A * d.l(i) * powers[i];
         sum += error * error;
     }
     return sum;
@@ -183,8 +218,9 @@ LevelsFit FitInLevels(const std::vector<double>& y, const std::vector<double>& k
     Data data{scaledY, scaledK, scaledL};
     const double squaredScale = scale * scale;
     const double sst = TotalSquares(scaledY);
-    fit.startRss = Known(SquaredErrors(data, startA, startAlfa) * squaredScale);
-    fit.startR2 = fit.startRss.known() ? RSquared(SquaredErrors(data, startA, startAlfa), sst) : fit.startRss;
+    const double startRss = SquaredErrors(data, startA, startAlfa);
+    fit.startRss = Known(startRss * squaredScale);
+    fit.startR2 = fit.startRss.known() ? RSquared(startRss, sst) : fit.startRss;
 
     const QuietErrors quiet;
     gsl_multifit_nlinear_fdf fdf{};
