@@ -29,6 +29,17 @@ Figure Missing(Gap gap)
     return {0, gap};
 }
 
+// The quadrature on (0, ∞) both integrals use. Its tables of abscissas and
+// weights cost more than a short integral, so they are made once; for
+// doubles they are made whole at construction and integrating only reads
+// them, from any thread (Boost 1.74 declares integrate() const but defines
+// it without, so the object cannot be const).
+boost::math::quadrature::exp_sinh<double>& HalfLineQuadrature()
+{
+    static boost::math::quadrature::exp_sinh<double> quadrature;
+    return quadrature;
+}
+
 // The regressor centred and scaled to length 1, or empty when it is constant.
 std::vector<double> UnitCentred(const std::vector<double>& x)
 {
@@ -134,9 +145,8 @@ Figure ImhofProbability(const std::vector<double>& lambda)
         const double result = std::sin(theta / 2) / (u * std::exp(logRho / 4));
         return std::isfinite(result) ? result : 0.0;
     };
-    boost::math::quadrature::exp_sinh<double> integrator;
     double error = 0;
-    const double integral = integrator.integrate(integrand, 1e-12, &error);
+    const double integral = HalfLineQuadrature().integrate(integrand, 1e-12, &error);
     if (!(error / std::numbers::pi <= kLargestIntegralError))
         return Missing(Gap::NotConverged);
     return Known(std::clamp(0.5 - integral / std::numbers::pi, 0.0, 1.0));
@@ -193,9 +203,8 @@ Figure SaddlepointProbability(const std::vector<double>& lambda)
             std::exp(logModulus) * (c * c * std::cos(phase) + c * t * std::sin(phase)) / (c * c + t * t);
         return std::isfinite(result) ? result : 0.0;
     };
-    boost::math::quadrature::exp_sinh<double> integrator;
     double error = 0;
-    const double integral = integrator.integrate(integrand, 1e-12, &error);
+    const double integral = HalfLineQuadrature().integrate(integrand, 1e-12, &error);
     if (!(integral > 0 && error <= kLargestIntegralError * integral))
         return Missing(Gap::NotConverged);
     return Known(std::exp(logM - std::log(-c) + std::log(scale * integral / std::numbers::pi)));
