@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <limits>
 #include <numbers>
 
@@ -126,8 +127,41 @@ std::vector<double> ProjectedEigenvalues(const std::vector<double>& w)
     return values;
 }
 
+// Π (1 + i·t·κⱼ)^(−1/2), each factor's root the principal one, as the
+// integrands need it: its angle is −½·Σ atan(t·κⱼ) and its modulus
+// Π (1 + t²·κⱼ²)^(−1/4). The product itself takes no logarithm and no
+// arc tangent per factor: it is multiplied out, counting its turns about 0
+// (each factor turns it by less than a right angle, so it crosses the
+// negative real axis only from one side to the other there), and scaled by
+// powers of two before it could overflow (no factor is below 1 in modulus).
+std::complex<double> InverseRootOfProduct(const std::vector<double>& kappa, double t)
+{
+    constexpr int kScaleExponent = 512;  // even, so that its root is a power of two
+    const double kScaleLimit = std::ldexp(1.0, kScaleExponent);
+    double re = 1, im = 0;
+    int turns = 0, scales = 0;
+    for (double value : kappa) {
+        const double turn = value * t;
+        const double nextRe = re - im * turn, nextIm = im + re * turn;
+        if (nextRe < 0 && (im < 0) != (nextIm < 0))
+            turns += nextIm < 0 ? 1 : -1;
+        re = nextRe;
+        im = nextIm;
+        if (std::fabs(re) > kScaleLimit || std::fabs(im) > kScaleLimit) {
+            re = std::ldexp(re, -kScaleExponent);
+            im = std::ldexp(im, -kScaleExponent);
+            ++scales;
+        }
+    }
+    // Each whole turn adds π to the half angle: a factor of −1.
+    const std::complex<double> root = 1.0 / std::sqrt(std::complex<double>(re, im));
+    return std::ldexp(turns % 2 == 0 ? 1.0 : -1.0, -scales * kScaleExponent / 2) * root;
+}
+
 // P(Σ λᵢ·χ²₁ ≤ 0) by Imhof's integral, for λ of both signs. Its error is
 // absolute: the integral is ½ − p times π, so a small p loses its digits.
+// The integrand sin(½·Σ atan(λᵢu)) / (u·Π (1 + λᵢ²u²)^¼) is −Im of
+// InverseRootOfProduct(λ, u), over u.
 Figure ImhofProbability(const std::vector<double>& lambda)
 {
     const auto integrand = [&lambda](double u) {
@@ -137,12 +171,7 @@ Figure ImhofProbability(const std::vector<double>& lambda)
                 sum += value;
             return sum / 2;
         }
-        double theta = 0, logRho = 0;
-        for (double value : lambda) {
-            theta += std::atan(value * u);
-            logRho += std::log1p(value * value * u * u);
-        }
-        const double result = std::sin(theta / 2) / (u * std::exp(logRho / 4));
+        const double result = -InverseRootOfProduct(lambda, u).imag() / u;
         return std::isfinite(result) ? result : 0.0;
     };
     double error = 0;
@@ -191,16 +220,15 @@ Figure SaddlepointProbability(const std::vector<double>& lambda)
         logM -= std::log1p(-2 * value * c) / 2;
     // The integrand over M(c)/|c|, in t = u/√φ''(c) so that the bell is about 1 wide.
     const double scale = 1 / std::sqrt(curvature);
-    const auto integrand = [&lambda, c, scale](double u) {
+    // M(c + it)/M(c) = Π (1 − 2λᵢ(c + it))^(−1/2) / Π (1 − 2λᵢc)^(−1/2) = Π (1 + i·t·κᵢ)^(−1/2).
+    std::vector<double> kappa;
+    kappa.reserve(lambda.size());
+    for (double value : lambda)
+        kappa.push_back(-2 * value / (1 - 2 * value * c));
+    const auto integrand = [&kappa, c, scale](double u) {
         const double t = u * scale;
-        double logModulus = 0, phase = 0;
-        for (double value : lambda) {
-            const double ratio = 2 * value * t / (1 - 2 * value * c);
-            logModulus -= std::log1p(ratio * ratio) / 4;
-            phase += std::atan(ratio) / 2;
-        }
-        const double result =
-            std::exp(logModulus) * (c * c * std::cos(phase) + c * t * std::sin(phase)) / (c * c + t * t);
+        const std::complex<double> ratio = InverseRootOfProduct(kappa, t);
+        const double result = (c * c * ratio.real() + c * t * ratio.imag()) / (c * c + t * t);
         return std::isfinite(result) ? result : 0.0;
     };
     double error = 0;

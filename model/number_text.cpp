@@ -197,7 +197,8 @@ std::string WriteGeneral(const Decimal& number, int precision, char separator)
 // lies so near a dropped half that only its exact digits can tell.
 std::optional<std::string> FormatFixedQuickly(double value, int decimals, char separator)
 {
-    constexpr long double kPowers[] = {1e0L, 1e1L, 1e2L, 1e3L, 1e4L, 1e5L, 1e6L, 1e7L, 1e8L, 1e9L};
+    // static: not built on the stack on every call.
+    static constexpr long double kPowers[] = {1e0L, 1e1L, 1e2L, 1e3L, 1e4L, 1e5L, 1e6L, 1e7L, 1e8L, 1e9L};
     constexpr long double kLimit = 1e11L;
     // Far wider than the product's rounding error (below 1e11 · 2^-64).
     constexpr long double kHalfMargin = 1e-6L;
@@ -208,12 +209,13 @@ std::optional<std::string> FormatFixedQuickly(double value, int decimals, char s
     if (scaled >= kLimit) {
         return std::nullopt;
     }
-    const long double whole = std::floor(scaled);
-    const long double dropped = scaled - whole;
+    // The conversion truncates, which for a positive value is the floor.
+    const auto whole = static_cast<std::uint64_t>(scaled);
+    const long double dropped = scaled - static_cast<long double>(whole);
     if (std::fabs(dropped - 0.5L) < kHalfMargin) {
         return std::nullopt;
     }
-    auto rounded = static_cast<std::uint64_t>(whole) + (dropped > 0.5L ? 1 : 0);
+    std::uint64_t rounded = whole + (dropped > 0.5L ? 1 : 0);
     const bool negative = value < 0 && rounded != 0;
 
     // Written right to left into a buffer: a text this short needs no
@@ -284,7 +286,11 @@ double ReadShortDecimal(bool negative, std::string_view whole, std::string_view 
 std::string Quoted(std::string_view text)
 {
     constexpr std::size_t kQuotedBytes = 100;
-    return "'" + VisibleControls(CutUtf8(text, kQuotedBytes)) + "'";
+    // Appended, not "'" + … + "'": GCC 12 at -O3 warns falsely (-Wrestrict) on that.
+    std::string quoted(1, '\'');
+    quoted += VisibleControls(CutUtf8(text, kQuotedBytes));
+    quoted += '\'';
+    return quoted;
 }
 
 }  // namespace
