@@ -78,8 +78,14 @@ std::vector<double> ProjectedEigenvalues(const std::vector<double>& w)
     std::vector<double> values;
     for (std::size_t j = 1; j < n; ++j) {
         double z = 0;
-        for (std::size_t i = 0; i < n; ++i)
-            z += w[i] * cosines[j * (2 * i + 1) % cosines.size()];
+        // The index j·(2i + 1) mod 4n, stepped by 2j rather than divided for each i.
+        const std::size_t step = 2 * j % cosines.size();
+        for (std::size_t i = 0, index = j; i < n; ++i) {
+            z += w[i] * cosines[index];
+            index += step;
+            if (index >= cosines.size())
+                index -= cosines.size();
+        }
         z *= norm;
         const double eigenvalue = 2 - 2 * cosines[2 * j];
         // A weight at rounding level leaves its μⱼ an eigenvalue of the projection.
@@ -100,10 +106,15 @@ std::vector<double> ProjectedEigenvalues(const std::vector<double>& w)
         double low = 0, high = gap, delta = gap / 2;
         for (int step = 0; step < 100; ++step) {
             double below = 0, belowSlope = 0, above = 0, aboveSlope = 0;
-            for (std::size_t j = 0; j < mu.size(); ++j) {
+            for (std::size_t j = 0; j <= k; ++j) {
                 const double reciprocal = 1 / ((mu[j] - mu[k]) - delta);
-                (j <= k ? below : above) += zz[j] * reciprocal;
-                (j <= k ? belowSlope : aboveSlope) += zz[j] * reciprocal * reciprocal;
+                below += zz[j] * reciprocal;
+                belowSlope += zz[j] * reciprocal * reciprocal;
+            }
+            for (std::size_t j = k + 1; j < mu.size(); ++j) {
+                const double reciprocal = 1 / ((mu[j] - mu[k]) - delta);
+                above += zz[j] * reciprocal;
+                aboveSlope += zz[j] * reciprocal * reciprocal;
             }
             const double value = below + above;
             (value < 0 ? low : high) = delta;

@@ -12,7 +12,6 @@
 #include <cstdlib>
 #include <iterator>
 #include <limits>
-#include <optional>
 #include <string>
 
 namespace model {
@@ -192,10 +191,14 @@ std::string WriteGeneral(const Decimal& number, int precision, char separator)
     return text + 'E' + std::to_string(number.point - 1);
 }
 
+// Room for any text FormatFixedQuickly writes: a sign, at most 12 digits, a separator.
+using ShortText = std::array<char, 16>;
+
 // The fixed text of a value with at most 11 digits at `decimals` decimals,
-// rounded in extended precision; none when the value is not such a value or
-// lies so near a dropped half that only its exact digits can tell.
-std::optional<std::string> FormatFixedQuickly(double value, int decimals, char separator)
+// rounded in extended precision, written at the end of `buffer`; empty when
+// the value is not such a value or lies so near a dropped half that only
+// its exact digits can tell.
+std::string_view FormatFixedQuickly(double value, int decimals, char separator, ShortText& buffer)
 {
     // static: not built on the stack on every call.
     static constexpr long double kPowers[] = {1e0L, 1e1L, 1e2L, 1e3L, 1e4L, 1e5L, 1e6L, 1e7L, 1e8L, 1e9L};
@@ -203,24 +206,22 @@ std::optional<std::string> FormatFixedQuickly(double value, int decimals, char s
     // Far wider than the product's rounding error (below 1e11 · 2^-64).
     constexpr long double kHalfMargin = 1e-6L;
     if (decimals < 0 || decimals >= static_cast<int>(std::size(kPowers)) || !std::isfinite(value)) {
-        return std::nullopt;
+        return {};
     }
     const long double scaled = std::fabs(static_cast<long double>(value)) * kPowers[decimals];
     if (scaled >= kLimit) {
-        return std::nullopt;
+        return {};
     }
     // The conversion truncates, which for a positive value is the floor.
     const auto whole = static_cast<std::uint64_t>(scaled);
     const long double dropped = scaled - static_cast<long double>(whole);
     if (std::fabs(dropped - 0.5L) < kHalfMargin) {
-        return std::nullopt;
+        return {};
     }
     std::uint64_t rounded = whole + (dropped > 0.5L ? 1 : 0);
     const bool negative = value < 0 && rounded != 0;
 
-    // Written right to left into a buffer: a text this short needs no
-    // allocation beyond the string's own (usually none).
-    std::array<char, 32> buffer;
+    // Written right to left, then copied once into the string FormatFixed returns.
     char* const last = buffer.data() + buffer.size();
     char* first = last;
     for (int place = 0; place < decimals; ++place, rounded /= 10)
@@ -233,7 +234,7 @@ std::optional<std::string> FormatFixedQuickly(double value, int decimals, char s
     } while (rounded > 0);
     if (negative)
         *--first = '-';
-    return std::string(first, last);
+    return {first, static_cast<std::size_t>(last - first)};
 }
 
 std::string WriteNonFinite(double value)
@@ -399,8 +400,9 @@ int ParseCount(std::string_view text)
 
 std::string FormatFixed(double value, int decimals, char separator)
 {
-    if (std::optional<std::string> text = FormatFixedQuickly(value, decimals, separator)) {
-        return *std::move(text);
+    ShortText buffer;
+    if (const std::string_view text = FormatFixedQuickly(value, decimals, separator, buffer); !text.empty()) {
+        return std::string(text);
     }
     if (!std::isfinite(value)) {
         return WriteNonFinite(value);
