@@ -350,6 +350,10 @@ PickedObservations PickObservations(const Spreadsheet& book, const ColumnPick& p
     if (sheet.tooLong)
         throw SpreadsheetError(sheetName + " больше " + std::to_string(kMaxSheetRows)
                                + " строк: листы такой длины программа не читает. Файл не загружен.");
+    if (sheet.tooLarge)
+        throw SpreadsheetError(sheetName + " ячейки заняли бы больше "
+                               + std::to_string(kMaxSpreadsheetBytes >> 20)
+                               + " МБ: листы такого размера программа не читает. Файл не загружен.");
     PickedObservations picked;
     for (std::size_t row = FirstDataRow(sheet, pick.headerRow); row < sheet.rows.size(); ++row) {
         const auto empty = [&](std::size_t column) {

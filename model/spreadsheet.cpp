@@ -3,6 +3,7 @@
 #include "model/file_io.h"
 #include "model/number_text.h"
 #include "model/observation_file.h"
+#include "model/spreadsheet_parts.h"
 
 #include <algorithm>
 #include <cctype>
@@ -117,35 +118,26 @@ Spreadsheet ReadCsv(std::string_view bytes)
 {
     const std::string text = DecodeFileText(bytes);
     const char delimiter = CsvDelimiter(text);
-    Sheet sheet;
-    std::vector<SheetCell> row;
+    std::size_t bookBytes = 0;
+    spreadsheet_parts::SheetBuilder sheet("", bookBytes);
     std::string cell;
     bool quoted = false;
     bool cellQuoted = false;
-    bool rowHasContent = false;
-    std::size_t rowIndex = 0;
+    std::size_t row = 0;
+    std::size_t column = 0;
     const auto finishCell = [&] {
-        if (row.size() < kMaxSheetColumns)
-            row.push_back(CsvCell(std::move(cell), delimiter != ',' || cellQuoted));
-        rowHasContent = rowHasContent || row.back().kind != SheetCell::Kind::kEmpty;
+        if (column < kMaxSheetColumns)
+            sheet.put(row, column, CsvCell(std::move(cell), delimiter != ',' || cellQuoted));
+        ++column;
         cell.clear();
         cellQuoted = false;
     };
     const auto finishRow = [&] {
         finishCell();
-        if (rowHasContent) {
-            if (rowIndex >= kMaxSheetRows) {
-                sheet.tooLong = true;
-            } else {
-                sheet.rows.resize(rowIndex + 1);
-                sheet.rows[rowIndex] = std::move(row);
-            }
-        }
-        row.clear();
-        rowHasContent = false;
-        ++rowIndex;
+        column = 0;
+        ++row;
     };
-    for (std::size_t i = 0; i < text.size() && !sheet.tooLong; ++i) {
+    for (std::size_t i = 0; i < text.size() && !sheet.refused(); ++i) {
         const char c = text[i];
         if (quoted) {
             if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') {
@@ -167,13 +159,13 @@ Spreadsheet ReadCsv(std::string_view bytes)
             cell += c;
         }
     }
-    if (quoted && !sheet.tooLong)
-        throw SpreadsheetError("Файл .csv повреждён: кавычка в строке " + std::to_string(rowIndex + 1)
+    if (quoted && !sheet.refused())
+        throw SpreadsheetError("Файл .csv повреждён: кавычка в строке " + std::to_string(row + 1)
                                + " не закрыта.");
-    if (!cell.empty() || !row.empty())
+    if (!cell.empty() || column > 0)
         finishRow();
     Spreadsheet book;
-    book.sheets.push_back(std::move(sheet));
+    book.sheets.push_back(sheet.finish());
     return book;
 }
 

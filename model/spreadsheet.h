@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/table.h"
+
 #include <cstddef>
 #include <stdexcept>
 #include <string>
@@ -41,6 +43,9 @@ struct Sheet {
     // Rows with content beyond kMaxSheetRows were not read: such a sheet
     // cannot be loaded.
     bool tooLong = false;
+    // Cells beyond what kMaxSpreadsheetBytes holds were not read: such a
+    // sheet cannot be loaded either.
+    bool tooLarge = false;
     std::vector<CoveredArea> covered;
 
     // The cell at 0-based row and column; an empty one beyond the rows read.
@@ -56,15 +61,20 @@ struct Spreadsheet {
 };
 
 // Rows beyond the observation limit and a few headings are not read.
-inline constexpr std::size_t kMaxSheetRows = 10100;
+inline constexpr std::size_t kMaxSheetRows = std::size_t{kMaxObservationCount} + 100;
 // Columns beyond this are not read: no table of observations is that wide.
 inline constexpr std::size_t kMaxSheetColumns = 256;
-// The largest spreadsheet file read: many times a sheet of kMaxSheetRows rows.
+// The most memory the cells of one file's sheets may take, all sheets
+// together (a cell 48 bytes, its text beyond the first 15 bytes, each row
+// 24): a million rows of five columns. A sheet of a thousand columns, or a
+// long text repeated in every cell, stops here instead of taking all memory.
+inline constexpr std::size_t kMaxSpreadsheetBytes = std::size_t{256} << 20;
+// The largest spreadsheet file read: many times a sheet of observations.
 inline constexpr std::size_t kMaxSpreadsheetFileBytes = std::size_t{32} << 20;
 // Merged areas beyond this many are not kept.
 inline constexpr std::size_t kMaxCoveredAreas = 10000;
 // The most bytes one part of an .xlsx or .ods file may unpack to: far above a
-// sheet of kMaxSheetRows rows, far below what a zip bomb unpacks to.
+// sheet of a few thousand rows, far below what a zip bomb unpacks to.
 inline constexpr std::size_t kMaxUnpackedPartBytes = std::size_t{64} << 20;
 
 // A file that is not a spreadsheet this program reads, or one whose cells

@@ -72,7 +72,7 @@ private:
             // A table inside a cell is not a sheet: only the outermost is read.
             if (m_tableDepth++ == 0) {
                 const char* sheetName = element.attribute(Named(kTable, "name"));
-                m_builder.emplace(sheetName != nullptr ? sheetName : "");
+                m_builder.emplace(sheetName != nullptr ? sheetName : "", m_bookBytes);
                 m_row = 0;
             }
         } else if (m_tableDepth != 1) {
@@ -186,6 +186,7 @@ private:
     }
 
     Spreadsheet m_book;
+    std::size_t m_bookBytes = 0;
     std::optional<spreadsheet_parts::SheetBuilder> m_builder;
     int m_tableDepth = 0;
     std::size_t m_row = 0;

@@ -169,36 +169,84 @@ void ParseXml(std::string_view xml, const std::string& partName, const XmlHandle
     } while (offset < xml.size());
 }
 
-SheetBuilder::SheetBuilder(std::string name)
+namespace {
+
+// The memory a cell's text takes besides the cell: none while it fits inside.
+std::size_t TextBytes(const std::string& text)
+{
+    return text.capacity() > std::string().capacity() ? text.capacity() + 1 : 0;
+}
+
+}  // namespace
+
+SheetBuilder::SheetBuilder(std::string name, std::size_t& bookBytes) : m_bookBytes(bookBytes)
 {
     m_sheet.name = std::move(name);
 }
 
+bool SheetBuilder::spend(std::size_t bytes)
+{
+    if (m_sheet.tooLarge || bytes > kMaxSpreadsheetBytes - m_bookBytes) {
+        m_sheet.tooLarge = true;
+        return false;
+    }
+    m_bookBytes += bytes;
+    return true;
+}
+
 void SheetBuilder::put(std::size_t row, std::size_t column, SheetCell cell)
 {
-    if (cell.kind == SheetCell::Kind::kEmpty || column >= kMaxSheetColumns)
+    if (cell.kind == SheetCell::Kind::kEmpty || column >= kMaxSheetColumns || m_sheet.tooLarge)
         return;
     if (row >= kMaxSheetRows) {
         m_sheet.tooLong = true;
         return;
     }
     auto& rows = m_sheet.rows;
-    if (rows.size() <= row)
+    if (rows.size() <= row) {
+        if (!spend((row + 1 - rows.size()) * sizeof(std::vector<SheetCell>)))
+            return;
         rows.resize(row + 1);
-    if (rows[row].size() <= column)
-        rows[row].resize(column + 1);
-    rows[row][column] = std::move(cell);
+    }
+    std::vector<SheetCell>& cells = rows[row];
+    if (cells.capacity() <= column) {
+        // A new row gets room for as many cells as the row before, most sheets
+        // being rectangular; a row that outgrows its room doubles it.
+        const std::size_t room = cells.capacity();
+        const std::size_t wanted = std::max(column + 1, room == 0 ? m_rowWidth : 2 * room);
+        if (!spend((wanted - room) * sizeof(SheetCell)))
+            return;
+        cells.reserve(wanted);
+    }
+    if (cells.size() <= column)
+        cells.resize(column + 1);
+    m_rowWidth = cells.size();
+    const std::size_t replaced = TextBytes(cells[column].text);
+    if (TextBytes(cell.text) > replaced && !spend(TextBytes(cell.text) - replaced))
+        return;
+    cells[column] = std::move(cell);
 }
 
 void SheetBuilder::repeatRow(std::size_t row, std::size_t copies)
 {
-    if (row >= m_sheet.rows.size() || copies == 0)
+    if (row >= m_sheet.rows.size() || copies == 0 || m_sheet.tooLarge)
         return;
     if (row + copies >= kMaxSheetRows) {
         m_sheet.tooLong = true;
         copies = kMaxSheetRows - 1 - row;
     }
     const std::vector<SheetCell> cells = m_sheet.rows[row];
+    // A copy holds no more room than its cells.
+    std::size_t rowBytes = sizeof(std::vector<SheetCell>) + cells.size() * sizeof(SheetCell);
+    for (const SheetCell& cell : cells)
+        rowBytes += TextBytes(cell.text);
+    // As many copies as the memory left holds.
+    const std::size_t affordable = (kMaxSpreadsheetBytes - m_bookBytes) / rowBytes;
+    if (affordable < copies) {
+        m_sheet.tooLarge = true;
+        copies = affordable;
+    }
+    m_bookBytes += copies * rowBytes;
     m_sheet.rows.resize(std::max(m_sheet.rows.size(), row + copies + 1));
     for (std::size_t copy = 1; copy <= copies; ++copy)
         m_sheet.rows[row + copy] = cells;

@@ -55,20 +55,32 @@ struct XmlHandlers {
 // declaration (entities could expand without bound) is refused.
 void ParseXml(std::string_view xml, const std::string& partName, const XmlHandlers& handlers);
 
-// Builds a Sheet within kMaxSheetRows and kMaxSheetColumns: a cell beyond the
-// columns is dropped, and one beyond the rows marks the sheet too long.
+// Builds a Sheet within kMaxSheetRows, kMaxSheetColumns and
+// kMaxSpreadsheetBytes: a cell beyond the columns is dropped, one beyond the
+// rows marks the sheet too long, and one the memory left cannot hold marks it
+// too large.
 class SheetBuilder {
 public:
-    explicit SheetBuilder(std::string name);
+    // `bookBytes` counts what the cells of the file's sheets take, this
+    // sheet's added as they are put; it must outlive the builder.
+    SheetBuilder(std::string name, std::size_t& bookBytes);
     // Empty cells are not stored.
     void put(std::size_t row, std::size_t column, SheetCell cell);
     // Copies the row into the `copies` rows below it.
     void repeatRow(std::size_t row, std::size_t copies);
     void cover(const CoveredArea& area);
+    // Whether the sheet is too long or too large to be loaded: reading on is of no use.
+    bool refused() const { return m_sheet.tooLong || m_sheet.tooLarge; }
     Sheet finish();
 
 private:
+    // Counts `bytes` more against kMaxSpreadsheetBytes; when they do not fit,
+    // marks the sheet too large and returns false.
+    bool spend(std::size_t bytes);
+
     Sheet m_sheet;
+    std::size_t& m_bookBytes;
+    std::size_t m_rowWidth = 0;  // cells of the row put into last
 };
 
 // A number written in XML: C locale digits with '.', as both formats store

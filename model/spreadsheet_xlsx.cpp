@@ -96,8 +96,8 @@ struct CellInProgress {
 
 class SheetReader {
 public:
-    SheetReader(std::string name, const std::vector<std::string>& sharedStrings)
-        : m_builder(std::move(name)), m_sharedStrings(sharedStrings)
+    SheetReader(std::string name, const std::vector<std::string>& sharedStrings, std::size_t& bookBytes)
+        : m_builder(std::move(name), bookBytes), m_sharedStrings(sharedStrings)
     {
     }
 
@@ -295,13 +295,14 @@ Spreadsheet ReadXlsx(std::string_view bytes)
         archive.has(sharedStringsPart) ? ReadSharedStrings(archive.read(sharedStringsPart), sharedStringsPart)
                                        : std::vector<std::string>{};
     Spreadsheet book;
+    std::size_t bookBytes = 0;
     for (const auto& [name, id] : sheetList) {
         const auto target = targets.find(id);
         // Chart sheets and dialog sheets have no cells to read.
         if (target == targets.end() || target->second.find("worksheets/") == std::string::npos)
             continue;
         book.sheets.push_back(
-            SheetReader(name, sharedStrings).read(archive.read(target->second), target->second));
+            SheetReader(name, sharedStrings, bookBytes).read(archive.read(target->second), target->second));
     }
     if (book.sheets.empty())
         throw SpreadsheetError("В файле .xlsx нет ни одного листа с ячейками.");

@@ -99,11 +99,17 @@ const RefusedPick kRefusedPicks[] = {
                              R"(<row r="2"><c r="A2"><v>1</v></c><c r="B2"><v>2</v></c></row>)",
                              R"(<mergeCells><mergeCell ref="C1:C2"/></mergeCells>)"),
      ReadXlsx, "строка 2, столбец C (L): ячейка закрыта объединённой ячейкой"},
-    {"MillionRows",
-     spreadsheet_files::Ods(R"(<table:table table:name="Лист1"><table:table-row table:number-rows-repeated="1000000">)"
-                            R"(<table:table-cell office:value-type="float" office:value="1" table:number-columns-repeated="3"/>)"
+    {"RowsBeyondTheLimit",
+     spreadsheet_files::Ods(R"(<table:table table:name="Лист1"><table:table-row table:number-rows-repeated="1000100"/>)"
+                            R"(<table:table-row><table:table-cell office:value-type="float" office:value="1" table:number-columns-repeated="3"/>)"
                             R"(</table:table-row></table:table>)"),
-     ReadOds, "На листе «Лист1» больше 10100 строк"},
+     ReadOds, "На листе «Лист1» больше 1000100 строк"},
+    {"CellsBeyondTheMemoryLimit", [] {
+        std::string text;
+        for (int row = 0; row < 25000; ++row)
+            text += "1;2;3" + std::string(kMaxSheetColumns - 3, ';') + "1\n";
+        return text; }(),
+     ReadCsv, "В файле ячейки заняли бы больше 256 МБ"},
 };
 // clang-format on
 

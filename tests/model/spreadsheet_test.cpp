@@ -88,14 +88,14 @@ TEST(ReadCsv, RefusesAQuoteLeftOpen)
     EXPECT_THROW(ReadCsv("1;2;3\n\"4;5;6\n"), SpreadsheetError);
 }
 
+// A row with content on the first line beyond the limit, after empty ones.
 TEST(ReadCsv, StopsAtTheRowLimitAndMarksTheSheetTooLong)
 {
-    std::string text;
-    for (std::size_t row = 0; row <= kMaxSheetRows; ++row)
-        text += "1;2;3\n";
+    const std::string text = "1;2;3\n" + std::string(kMaxSheetRows - 1, '\n') + "1;2;3\n";
     const Sheet sheet = ReadCsv(text).sheets.front();
     EXPECT_TRUE(sheet.tooLong);
     EXPECT_LE(sheet.rows.size(), kMaxSheetRows);
+    EXPECT_FALSE(ReadCsv(text.substr(text.find('\n') + 1)).sheets.front().tooLong);
 }
 
 TEST(ReadXlsx, ReadsNumbersStringsFormulaResultsAndPlaces)
@@ -173,11 +173,92 @@ TEST(ReadOds, ReadsFormulasWithoutValuesCoveredCellsAndEverySheet)
 
 TEST(ReadOds, MarksARowRepeatedPastTheLimitTooLong)
 {
+    const std::string emptyRows = std::to_string(kMaxSheetRows - 10);
     const Spreadsheet book = ReadOds(Ods(
-        R"(<table:table table:name="a"><table:table-row table:number-rows-repeated="1000000">)"
-        R"(<table:table-cell office:value-type="float" office:value="1"/></table:table-row></table:table>)"));
+        R"(<table:table table:name="a"><table:table-row table:number-rows-repeated=")" + emptyRows
+        + R"("/>)"
+          R"(<table:table-row table:number-rows-repeated="1000">)"
+          R"(<table:table-cell office:value-type="float" office:value="1"/></table:table-row></table:table>)"));
     EXPECT_TRUE(book.sheets[0].tooLong);
-    EXPECT_LE(book.sheets[0].rows.size(), kMaxSheetRows);
+    EXPECT_EQ(book.sheets[0].rows.size(), kMaxSheetRows);
+}
+
+// The cells of a file's sheets take at most kMaxSpreadsheetBytes, however
+// they are laid out; a sheet that would take more is marked too large and
+// holds no more cells than fit.
+struct LargeSheetCase {
+    const char* name;
+    std::string (*bytes)();
+    Spreadsheet (*read)(std::string_view);
+    std::vector<bool> tooLarge;  // each sheet's mark
+};
+
+// The memory the cells of a book take as the limit counts it, at least.
+std::size_t CellBytes(const Spreadsheet& book)
+{
+    std::size_t bytes = 0;
+    for (const Sheet& sheet : book.sheets)
+        for (const auto& row : sheet.rows) {
+            bytes += sizeof row + row.size() * sizeof(SheetCell);
+            for (const SheetCell& cell : row)
+                bytes += cell.text.size() > 15 ? cell.text.size() : 0;
+        }
+    return bytes;
+}
+
+// An .ods sheet of `rows` rows, each `columns` copies of one cell.
+std::string OdsTable(std::size_t rows, std::size_t columns, const std::string& cell)
+{
+    return R"(<table:table table:name="t"><table:table-row table:number-rows-repeated=")"
+           + std::to_string(rows) + R"("><table:table-cell table:number-columns-repeated=")"
+           + std::to_string(columns) + R"(" )" + cell + "</table:table-row></table:table>";
+}
+
+const std::string kNumberCell = R"(office:value-type="float" office:value="1"/>)";
+
+// clang-format off
+const LargeSheetCase kLargeSheets[] = {
+    {"ThousandColumnsOdsRepeated", [] { return Ods(OdsTable(1000000, 1000, kNumberCell)); }, ReadOds, {true}},
+    // 256 columns each, the last one filled: 12 kB a row, two kB of text.
+    {"WideCsvRows", [] {
+        std::string text;
+        for (int row = 0; row < 25000; ++row)
+            text += std::string(kMaxSheetColumns - 1, ';') + "1\n";
+        return text; }, ReadCsv, {true}},
+    {"LongTextInEveryCell", [] {
+        const std::string cell = R"(office:value-type="string"><text:p>)" + std::string(100000, 'x') + "</text:p></table:table-cell>";
+        return Ods(OdsTable(100, 256, cell)); }, ReadOds, {true}},
+    // 120 MB each: the third sheet finds the memory spent by the first two.
+    {"SheetsTogether", [] {
+        const std::string table = OdsTable(10000, 256, kNumberCell);
+        return Ods(table + table + table); }, ReadOds, {false, false, true}},
+};
+// clang-format on
+
+class LargeSheet : public testing::TestWithParam<LargeSheetCase> {};
+
+TEST_P(LargeSheet, TakesNoMoreMemoryThanTheLimit)
+{
+    const Spreadsheet book = GetParam().read(GetParam().bytes());
+    std::vector<bool> tooLarge;
+    for (const Sheet& sheet : book.sheets)
+        tooLarge.push_back(sheet.tooLarge);
+    EXPECT_EQ(tooLarge, GetParam().tooLarge);
+    EXPECT_LE(CellBytes(book), kMaxSpreadsheetBytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Spreadsheets, LargeSheet, testing::ValuesIn(kLargeSheets), CaseName());
+
+// A million observations in four columns, the limit's own example, fit.
+TEST(ReadCsv, ReadsAMillionRowsOfObservations)
+{
+    std::string text = "Год;Y;K;L\n";
+    for (int row = 1; row <= kMaxObservationCount; ++row)
+        text += "1;2;3;4\n";
+    const Sheet sheet = ReadCsv(text).sheets.front();
+    EXPECT_FALSE(sheet.tooLong);
+    EXPECT_FALSE(sheet.tooLarge);
+    EXPECT_EQ(sheet.rows.size(), std::size_t{kMaxObservationCount} + 1);
 }
 
 struct BadFileCase {
