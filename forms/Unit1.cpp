@@ -15,6 +15,7 @@
 #include "forms/shell.h"
 #include "forms/window_helpers.h"
 #include "forms/workbook_history.h"
+#include "forms/year_chart_view.h"
 #include "model/calculation_sheet.h"
 #include "model/chart_scale.h"
 #include "model/clipboard_block.h"
@@ -24,16 +25,11 @@
 #include "model/sheet_columns.h"
 #include "model/spreadsheet.h"
 #include "model/statistics.h"
-#include "model/text_encoding.h"
 
-#include <QCategoryAxis>
-#include <QChart>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QGuiApplication>
-#include <QLineSeries>
-#include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
@@ -44,22 +40,16 @@
 #include <QShowEvent>
 #include <QSignalBlocker>
 #include <QStyle>
-#include <QValueAxis>
 #include <QWindow>
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <stdexcept>
 
 TForm1* Form1 = nullptr;
 
 namespace {
-
-// As many year labels as fit under the chart side by side.
-constexpr std::size_t kMaxYearLabels = 8;
-// A longer year text is cut on the chart (the table keeps it whole): laying
-// out a label of 100 000 characters takes gigabytes.
-constexpr std::size_t kMaxYearLabelBytes = 24;
 
 const QString kObservationFileFilter = QStringLiteral("Текстовые документы (*.txt)");
 // "Окрыть" also takes the tables students get from statistics offices.
@@ -84,28 +74,24 @@ QUrl MethodPageUrl()
     return QUrl::fromLocalFile(path);
 }
 
-// Year labels under a chart: every few years of a long series, so that they stay readable.
-void SetYearLabels(QCategoryAxis* years, const std::vector<std::string>& labels)
-{
-    for (const QString& label : years->categoriesLabels())
-        years->remove(label);
-    const std::size_t labelStep =
-        std::max<std::size_t>(1, (labels.size() + kMaxYearLabels - 1) / kMaxYearLabels);
-    for (std::size_t i = 0; i < labels.size(); i += labelStep) {
-        // Category labels must be unique; a repeated year gets invisible padding.
-        QString label = QString::fromStdString(model::CutUtf8(labels[i], kMaxYearLabelBytes));
-        while (years->categoriesLabels().contains(label))
-            label += QChar(0x200B);
-        years->append(label, static_cast<double>(i));
-    }
-    years->setRange(0, static_cast<qreal>(std::max<std::size_t>(2, labels.size()) - 1));
-}
-
 void ShowCaption(QLabel* label, const std::string& caption)
 {
     label->setText(QString::fromStdString(caption));
     // The label grows with its caption, so that its background covers just the text.
     label->adjustSize();
+}
+
+// The observation file a drag carries: one local file ending in ".txt", or a
+// spreadsheet.
+QString DroppedObservationFile(const QMimeData* data)
+{
+    if (!data->hasUrls() || data->urls().size() != 1 || !data->urls().front().isLocalFile())
+        return {};
+    const QString path = file_names::FromUrl(data->urls().front());
+    const bool readable =
+        path.endsWith(QStringLiteral(".txt"), Qt::CaseInsensitive)
+        || model::FormatOfFileName(file_names::Bytes(path)) != model::SpreadsheetFormat::kNone;
+    return readable ? path : QString();
 }
 
 }  // namespace
@@ -118,11 +104,9 @@ TForm1::TForm1(QWidget* parent)
     setUpToolbar();
     setUpTables();
     setUpChart();
-    setUpMenuBar();
-
     setUpStatisticsPage();
     setUpResidualPage();
-    setUpExports();
+    setUpMenuBar();
     setUpShortcuts();
     rememberDesignedHeights();
     // The first data row shows its number before the count is first changed.
@@ -163,6 +147,8 @@ void TForm1::setUpWindow()
     connect(m_history, &WorkbookHistory::restored, this, &TForm1::showWorkbook);
     LabeledEdit1->installEventFilter(
         new KeyPressFilter([this](char32_t& key) { LabeledEdit1KeyPress(key); }, LabeledEdit1));
+    // An observation file dropped anywhere on the window loads.
+    setAcceptDrops(true);
 }
 
 void TForm1::setUpToolbar()
@@ -201,6 +187,7 @@ void TForm1::setUpTables()
     StringGrid1->setTabKeyNavigation(true);
     StringGrid1->setKeyPressHandler([this](char32_t& key) { StringGrid1KeyPress(key); });
     StringGrid1->setEditHandler(Reporting(this, &TForm1::StringGrid1SetEditText));
+    StringGrid1->setPasteHandler(Reporting(this, &TForm1::StringGrid1Paste));
 
     StringGrid3->setTable(m_book.calculation, false);
     StringGrid3->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -216,16 +203,68 @@ void TForm1::setUpTables()
     connect(N7, &QAction::triggered, this, Reporting(this, &TForm1::N7Click));
 }
 
+void TForm1::setUpChart()
+{
+    Chart1->describe(QStringLiteral("TChart"),
+                     {.name = QStringLiteral("Производство"), .pen = QPen(Qt::red, 3)},
+                     {.name = QStringLiteral("ПФ (Кобба-Дугласа)"), .pen = QPen(Qt::blue, 3)},
+                     QStringLiteral("График: производство и ПФ Кобба-Дугласа по годам"));
+    Series1 = Chart1->firstLine();
+    Series2 = Chart1->secondLine();
+
+    PopupMenu2 = new QMenu(this);
+    N14 = PopupMenu2->addAction(QStringLiteral("Сохранить график…"));
+    Chart1->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(Chart1, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { PopupMenu2->popup(Chart1->mapToGlobal(at)); });
+    connect(N14, &QAction::triggered, this, Reporting(this, &TForm1::N14Click));
+}
+
+void TForm1::setUpStatisticsPage()
+{
+    TabSheet3 = new QWidget();
+    StringGrid4 = new StringGrid(TabSheet3);
+    StringGrid4->setGeometry(0, 0, 865, 329);
+    m_statisticsTable.setHeaders({"Показатель", "Значение"});
+    m_statisticsTable.setColumnWidths({330, 510});
+    StringGrid4->setTable(m_statisticsTable, false);
+    w->addTab(TabSheet3, QStringLiteral("Статистика"));
+}
+
+void TForm1::setUpResidualPage()
+{
+    TabSheet4 = new QWidget();
+    Chart2 = new YearChartView(TabSheet4);
+    Chart2->setGeometry(0, 0, 865, 329);
+    Chart2->describe(
+        QStringLiteral("Остатки регрессии Z = b + a·X"),
+        {.name = QStringLiteral("Остатки Z − Z(X)"), .pen = QPen(Qt::darkGreen, 2), .pointsVisible = true},
+        {.name = QStringLiteral("Ноль"), .pen = QPen(Qt::gray, 1, Qt::DashLine)},
+        QStringLiteral("График остатков регрессии по годам"));
+    Series3 = Chart2->firstLine();
+    Series4 = Chart2->secondLine();
+    w->addTab(TabSheet4, QStringLiteral("Остатки"));
+}
+
 void TForm1::setUpMenuBar()
 {
+    QMenu* file = menuBar()->addMenu(QStringLiteral("&Файл"));
+    RecentFiles = new RecentFilesMenu(file);
+    file->addMenu(RecentFiles);
+    N15 = file->addAction(QStringLiteral("Сохранить &отчёт…"));
+    N16 = file->addAction(QStringLiteral("Сохранить расчёт в &таблицу…"));
+    N17 = file->addAction(QStringLiteral("Сохранить отчёт для &редактирования…"));
+
     QMenu* edit = menuBar()->addMenu(QStringLiteral("&Правка"));
     N20 = m_history->createUndoAction(edit, QStringLiteral("&Отменить"));
     N20->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
     N21 = m_history->createRedoAction(edit, QStringLiteral("&Повторить"));
     N21->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
     edit->addActions({N20, N21});
+
     QMenu* windows = menuBar()->addMenu(QStringLiteral("&Окна"));
     N10 = windows->addAction(QStringLiteral("&Прогнозирование…"));
+
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Справка"));
     N11 = help->addAction(QStringLiteral("&Инструкция"));
     N11->setShortcut(Qt::Key_F1);
@@ -233,46 +272,44 @@ void TForm1::setUpMenuBar()
     help->addSeparator();
     N12 = help->addAction(QStringLiteral("О &программе…"));
 
+    connect(RecentFiles, &RecentFilesMenu::fileChosen, this, Reporting(this, &TForm1::loadObservationFile));
+    connect(N15, &QAction::triggered, this, Reporting(this, &TForm1::N15Click));
+    connect(N16, &QAction::triggered, this, Reporting(this, &TForm1::N16Click));
+    connect(N17, &QAction::triggered, this, Reporting(this, &TForm1::N17Click));
     connect(N10, &QAction::triggered, this, Reporting(this, &TForm1::N10Click));
     connect(N11, &QAction::triggered, this, Reporting(this, &TForm1::N11Click));
     connect(N12, &QAction::triggered, this, Reporting(this, &TForm1::N12Click));
     connect(N13, &QAction::triggered, this, Reporting(this, &TForm1::SpeedButton8Click));
 }
 
-void TForm1::setUpChart()
+void TForm1::setUpShortcuts()
 {
-    auto* chart = new QChart();
-    chart->setTitle(QStringLiteral("TChart"));
-    chart->legend()->setVisible(true);
-    chart->legend()->setAlignment(Qt::AlignBottom);
-    chart->setBackgroundRoundness(0);
-    // Axis numbers use the same decimal separator as the cells.
-    chart->setLocalizeNumbers(true);
-
-    Series1 = new QLineSeries(chart);
-    Series1->setName(QStringLiteral("Производство"));
-    Series1->setPen(QPen(Qt::red, 3));
-    Series2 = new QLineSeries(chart);
-    Series2->setName(QStringLiteral("ПФ (Кобба-Дугласа)"));
-    Series2->setPen(QPen(Qt::blue, 3));
-    chart->addSeries(Series1);
-    chart->addSeries(Series2);
-
-    auto* years = new QCategoryAxis(chart);
-    years->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
-    auto* values = new QValueAxis(chart);
-    chart->addAxis(years, Qt::AlignBottom);
-    chart->addAxis(values, Qt::AlignLeft);
-    for (QLineSeries* series : {Series1, Series2}) {
-        series->attachAxis(years);
-        series->attachAxis(values);
+    const std::pair<QKeySequence, QToolButton*> shortcuts[] = {
+        {QKeySequence(QKeySequence::New), SpeedButton5},
+        {QKeySequence(QKeySequence::Open), SpeedButton6},
+        {QKeySequence(QKeySequence::Save), SpeedButton7},
+        {QKeySequence(Qt::Key_F9), SpeedButton2},
+    };
+    for (const auto& [keys, button] : shortcuts) {
+        button->setToolTip(
+            QStringLiteral("%1 (%2)").arg(button->text().trimmed(), keys.toString(QKeySequence::NativeText)));
+        // A key, unlike a click on the button, leaves the focus in an open cell editor: its text counts too.
+        connect(new QShortcut(keys, this), &QShortcut::activated, button, [this, button = button] {
+            StringGrid1->commitEditor();
+            button->click();
+        });
     }
-    // The view gives up, but does not delete, the empty chart it started with.
-    const QChart* const initial = Chart1->chart();
-    Chart1->setChart(chart);
-    delete initial;
-    Chart1->setRenderHint(QPainter::Antialiasing);
-    Chart1->setAccessibleName(QStringLiteral("График: производство и ПФ Кобба-Дугласа по годам"));
+}
+
+void TForm1::rememberDesignedHeights()
+{
+    m_designedClientHeight = ClientArea->height();
+    m_designedResultsTop = Panel1->y();
+    m_bandBelowPage = Panel2->height() - w->geometry().bottom() - 1;
+    m_designedHeights = {{Panel2, Panel2->height()}, {w, w->height()}};
+    for (int page = 0; page < w->count(); ++page)
+        for (QWidget* child : w->widget(page)->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            m_designedHeights.emplace_back(child, child->height());
 }
 
 void TForm1::showWorkbook()
@@ -300,21 +337,15 @@ void TForm1::showWorkbook()
 
 void TForm1::showChart()
 {
-    Chart1->chart()->setLocale(QLocale());
-    auto* years = static_cast<QCategoryAxis*>(Chart1->chart()->axes(Qt::Horizontal).front());
-    auto* values = static_cast<QValueAxis*>(Chart1->chart()->axes(Qt::Vertical).front());
     QList<QPointF> observed;
     std::vector<std::string> labels;
     for (std::size_t i = 0; i < m_book.observedSeries.size(); ++i) {
         observed.append({static_cast<double>(i), m_book.observedSeries[i].value});
         labels.push_back(m_book.observedSeries[i].label);
     }
-    SetYearLabels(years, labels);
     QList<QPointF> fitted;
     for (std::size_t i = 0; i < m_book.fittedSeries.size(); ++i)
         fitted.append({static_cast<double>(i), m_book.fittedSeries[i].value});
-    Series1->replace(observed);
-    Series2->replace(fitted);
 
     QList<double> heights;
     for (const QList<QPointF>* points : {&observed, &fitted})
@@ -324,29 +355,45 @@ void TForm1::showChart()
     // From these values alone: the axis's own nice-number rounding depends on its previous ticks.
     const model::ChartScale scale =
         heights.isEmpty() ? model::ChartScale{0, 1, 2} : model::NiceChartScale(*low, *high);
-    values->setRange(scale.minimum, scale.maximum);
-    values->setTickCount(scale.tickCount);
+    Chart1->draw(observed, fitted, labels, scale);
 }
 
-void TForm1::showEvent(QShowEvent* event)
+void TForm1::showStatistics()
 {
-    QMainWindow::showEvent(event);
-    if (!event->spontaneous())
-        FormShow();
+    std::vector<model::StatisticsLine> lines =
+        m_book.statistics ? model::StatisticsLines(*m_book.statistics, DecimalSeparator())
+                          : std::vector<model::StatisticsLine>();
+    if (m_book.diagnostics) {
+        const std::vector<model::StatisticsLine> diagnostics =
+            model::DiagnosticsLines(*m_book.diagnostics, DecimalSeparator());
+        lines.insert(lines.end(), diagnostics.begin(), diagnostics.end());
+    }
+    m_statisticsTable.setRowCount(static_cast<int>(lines.size()) + 1);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const int row = static_cast<int>(i) + 1;
+        m_statisticsTable.setCell(model::StatisticsColumn::kLabel, row, lines[i].label);
+        m_statisticsTable.setCell(model::StatisticsColumn::kValue, row, lines[i].value);
+    }
 }
 
-void TForm1::closeEvent(QCloseEvent* event)
+void TForm1::showResiduals()
 {
-    QMainWindow::closeEvent(event);
-    emit closed();
-}
-
-void TForm1::FormShow()
-{
-    windowHandle()->installEventFilter(this);
-    model::SetTableHeaders(m_book);
-    fitInto(screen()->availableGeometry());
-    CentreOnScreen(*this);
+    QList<QPointF> residuals;
+    std::vector<std::string> labels;
+    double largest = 0;
+    if (m_book.diagnostics) {
+        labels = m_book.diagnostics->years;
+        for (std::size_t i = 0; i < m_book.diagnostics->residuals.size(); ++i) {
+            const double residual = m_book.diagnostics->residuals[i];
+            residuals.append({static_cast<double>(i), residual});
+            largest = std::max(largest, std::fabs(residual));
+        }
+    }
+    const QList<QPointF> zeroLine =
+        residuals.isEmpty() ? QList<QPointF>() : QList<QPointF>{{0, 0}, {residuals.back().x(), 0}};
+    // Symmetric about the zero line, so that signs read at a glance.
+    const double half = largest > 0 ? largest : 1;
+    Chart2->draw(residuals, zeroLine, labels, model::NiceChartScale(-half, half));
 }
 
 void TForm1::fitInto(const QRect& available)
@@ -368,17 +415,6 @@ void TForm1::fitInto(const QRect& available)
     setFixedSize(size.boundedTo(room));
 }
 
-void TForm1::rememberDesignedHeights()
-{
-    m_designedClientHeight = ClientArea->height();
-    m_designedResultsTop = Panel1->y();
-    m_bandBelowPage = Panel2->height() - w->geometry().bottom() - 1;
-    m_designedHeights = {{Panel2, Panel2->height()}, {w, w->height()}};
-    for (int page = 0; page < w->count(); ++page)
-        for (QWidget* child : w->widget(page)->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-            m_designedHeights.emplace_back(child, child->height());
-}
-
 void TForm1::shortenClientArea(int cut)
 {
     // The empty band below the pages goes first; then the pages' tables and charts lose rows.
@@ -387,6 +423,21 @@ void TForm1::shortenClientArea(int cut)
     Panel1->move(Panel1->x(), m_designedResultsTop - cut);
     for (const auto& [widget, height] : m_designedHeights)
         widget->resize(widget->width(), height - (widget == Panel2 ? cut : pageCut));
+}
+
+void TForm1::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (!event->spontaneous())
+        FormShow();
+}
+
+void TForm1::FormShow()
+{
+    windowHandle()->installEventFilter(this);
+    model::SetTableHeaders(m_book);
+    fitInto(screen()->availableGeometry());
+    CentreOnScreen(*this);
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event)
@@ -399,6 +450,28 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
         CentreOnScreen(*this);
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+void TForm1::closeEvent(QCloseEvent* event)
+{
+    QMainWindow::closeEvent(event);
+    emit closed();
+}
+
+void TForm1::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!DroppedObservationFile(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void TForm1::dropEvent(QDropEvent* event)
+{
+    const QString path = DroppedObservationFile(event->mimeData());
+    if (path.isEmpty())
+        return;
+    event->acceptProposedAction();
+    // Reported here: Qt's drag and drop code must not be unwound.
+    Reporting(this, &TForm1::loadObservationFile)(path);
 }
 
 void TForm1::LabeledEdit1Change(const QString& text)
@@ -417,19 +490,16 @@ void TForm1::StringGrid1KeyPress(char32_t& key)
     ApplyDigitFilter(key);
 }
 
-void TForm1::SpeedButton2Click()
+void TForm1::StringGrid1SetEditText(int column, int row, const std::string& text)
 {
-    compute();
+    m_history->typeCell(column, row, text);
 }
 
-model::ComputeOutcome TForm1::compute()
+void TForm1::StringGrid1Paste(const std::string& text, int column, int row)
 {
-    // A long table takes a while: the cursor says so until the results are shown.
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    const auto restoreCursor = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
-    // What the computation wrote before a failure is shown too.
     const auto refresh = qScopeGuard([this] { showWorkbook(); });
-    return model::ComputeWithStatistics(m_book, DecimalSeparator());
+    m_history->runCommand(QStringLiteral("вставку"),
+                          [&] { model::PasteObservations(m_book, column, row, text, DecimalSeparator()); });
 }
 
 void TForm1::SpeedButton5Click()
@@ -441,22 +511,6 @@ void TForm1::SpeedButton5Click()
 void TForm1::SpeedButton6Click()
 {
     N7Click();
-}
-
-void TForm1::SpeedButton7Click()
-{
-    const QString path = file_chooser::ChooseFileToSaveAs(
-        {this, settings::DialogFolder(), kObservationFileFilter}, {QStringLiteral("txt")});
-    if (path.isEmpty())
-        return;
-    model::WriteObservationFile(file_names::Bytes(path), m_book.observations);
-    RecentFiles->remember(path);
-}
-
-void TForm1::N5Click()
-{
-    const auto refresh = qScopeGuard([this] { showWorkbook(); });
-    m_history->runCommand(QStringLiteral("«Очистить»"), [this] { model::ClearCommand(m_book); });
 }
 
 void TForm1::N7Click()
@@ -511,23 +565,35 @@ void TForm1::loadSpreadsheet(const QString& path)
     RecentFiles->remember(path);
 }
 
-void TForm1::N10Click()
+void TForm1::SpeedButton7Click()
 {
-    Form4->show();
-    Form4->raise();
-    Form4->activateWindow();
+    const QString path = file_chooser::ChooseFileToSaveAs(
+        {this, settings::DialogFolder(), kObservationFileFilter}, {QStringLiteral("txt")});
+    if (path.isEmpty())
+        return;
+    model::WriteObservationFile(file_names::Bytes(path), m_book.observations);
+    RecentFiles->remember(path);
 }
 
-void TForm1::N11Click()
+void TForm1::N5Click()
 {
-    Form2->show();
-    Form2->raise();
-    Form2->activateWindow();
+    const auto refresh = qScopeGuard([this] { showWorkbook(); });
+    m_history->runCommand(QStringLiteral("«Очистить»"), [this] { model::ClearCommand(m_book); });
 }
 
-void TForm1::N12Click()
+void TForm1::SpeedButton2Click()
 {
-    AboutBox1->exec();
+    compute();
+}
+
+model::ComputeOutcome TForm1::compute()
+{
+    // A long table takes a while: the cursor says so until the results are shown.
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto restoreCursor = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
+    // What the computation wrote before a failure is shown too.
+    const auto refresh = qScopeGuard([this] { showWorkbook(); });
+    return model::ComputeWithStatistics(m_book, DecimalSeparator());
 }
 
 void TForm1::SpeedButton8Click()
@@ -546,160 +612,23 @@ void TForm1::SpeedButton9Click()
     close();
 }
 
-void TForm1::setUpStatisticsPage()
+void TForm1::N10Click()
 {
-    TabSheet3 = new QWidget();
-    StringGrid4 = new StringGrid(TabSheet3);
-    StringGrid4->setGeometry(0, 0, 865, 329);
-    m_statisticsTable.setHeaders({"Показатель", "Значение"});
-    m_statisticsTable.setColumnWidths({330, 510});
-    StringGrid4->setTable(m_statisticsTable, false);
-    w->addTab(TabSheet3, QStringLiteral("Статистика"));
-
-    StringGrid1->setPasteHandler(Reporting(this, &TForm1::StringGrid1Paste));
+    Form4->show();
+    Form4->raise();
+    Form4->activateWindow();
 }
 
-void TForm1::setUpResidualPage()
+void TForm1::N11Click()
 {
-    TabSheet4 = new QWidget();
-    Chart2 = new QChartView(TabSheet4);
-    Chart2->setGeometry(0, 0, 865, 329);
-    auto* chart = new QChart();
-    chart->setTitle(QStringLiteral("Остатки регрессии Z = b + a·X"));
-    chart->legend()->setVisible(true);
-    chart->legend()->setAlignment(Qt::AlignBottom);
-    chart->setBackgroundRoundness(0);
-    chart->setLocalizeNumbers(true);
-
-    Series3 = new QLineSeries(chart);
-    Series3->setName(QStringLiteral("Остатки Z − Z(X)"));
-    Series3->setPen(QPen(Qt::darkGreen, 2));
-    Series3->setPointsVisible(true);
-    Series4 = new QLineSeries(chart);
-    Series4->setName(QStringLiteral("Ноль"));
-    Series4->setPen(QPen(Qt::gray, 1, Qt::DashLine));
-    chart->addSeries(Series3);
-    chart->addSeries(Series4);
-
-    auto* years = new QCategoryAxis(chart);
-    years->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
-    auto* values = new QValueAxis(chart);
-    chart->addAxis(years, Qt::AlignBottom);
-    chart->addAxis(values, Qt::AlignLeft);
-    for (QLineSeries* series : {Series3, Series4}) {
-        series->attachAxis(years);
-        series->attachAxis(values);
-    }
-    const QChart* const initial = Chart2->chart();
-    Chart2->setChart(chart);
-    delete initial;
-    Chart2->setRenderHint(QPainter::Antialiasing);
-    Chart2->setAccessibleName(QStringLiteral("График остатков регрессии по годам"));
-    w->addTab(TabSheet4, QStringLiteral("Остатки"));
+    Form2->show();
+    Form2->raise();
+    Form2->activateWindow();
 }
 
-void TForm1::showResiduals()
+void TForm1::N12Click()
 {
-    Chart2->chart()->setLocale(QLocale());
-    auto* years = static_cast<QCategoryAxis*>(Chart2->chart()->axes(Qt::Horizontal).front());
-    auto* values = static_cast<QValueAxis*>(Chart2->chart()->axes(Qt::Vertical).front());
-    QList<QPointF> residuals;
-    std::vector<std::string> labels;
-    double largest = 0;
-    if (m_book.diagnostics) {
-        labels = m_book.diagnostics->years;
-        for (std::size_t i = 0; i < m_book.diagnostics->residuals.size(); ++i) {
-            const double residual = m_book.diagnostics->residuals[i];
-            residuals.append({static_cast<double>(i), residual});
-            largest = std::max(largest, std::fabs(residual));
-        }
-    }
-    SetYearLabels(years, labels);
-    Series3->replace(residuals);
-    Series4->replace(residuals.isEmpty() ? QList<QPointF>()
-                                         : QList<QPointF>{{0, 0}, {residuals.back().x(), 0}});
-    // Symmetric about the zero line, so that signs read at a glance.
-    const double half = largest > 0 ? largest : 1;
-    const model::ChartScale scale = model::NiceChartScale(-half, half);
-    values->setRange(scale.minimum, scale.maximum);
-    values->setTickCount(scale.tickCount);
-}
-
-void TForm1::setUpExports()
-{
-    PopupMenu2 = new QMenu(this);
-    N14 = PopupMenu2->addAction(QStringLiteral("Сохранить график…"));
-    Chart1->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(Chart1, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) { PopupMenu2->popup(Chart1->mapToGlobal(at)); });
-    connect(N14, &QAction::triggered, this, Reporting(this, &TForm1::N14Click));
-
-    // "Файл" comes first in the menu bar, whatever menus are there already.
-    auto* file = new QMenu(QStringLiteral("&Файл"), this);
-    RecentFiles = new RecentFilesMenu(file);
-    file->addMenu(RecentFiles);
-    connect(RecentFiles, &RecentFilesMenu::fileChosen, this, Reporting(this, &TForm1::loadObservationFile));
-    N15 = file->addAction(QStringLiteral("Сохранить &отчёт…"));
-    N16 = file->addAction(QStringLiteral("Сохранить расчёт в &таблицу…"));
-    N17 = file->addAction(QStringLiteral("Сохранить отчёт для &редактирования…"));
-    menuBar()->insertMenu(menuBar()->actions().value(0, nullptr), file);
-    connect(N15, &QAction::triggered, this, Reporting(this, &TForm1::N15Click));
-    connect(N16, &QAction::triggered, this, Reporting(this, &TForm1::N16Click));
-    connect(N17, &QAction::triggered, this, Reporting(this, &TForm1::N17Click));
-
-    setAcceptDrops(true);
-    // A graphics view takes drops for its scene: the chart hands them on to the window.
-    Chart1->setAcceptDrops(false);
-    Chart1->viewport()->setAcceptDrops(false);
-}
-
-void TForm1::setUpShortcuts()
-{
-    const std::pair<QKeySequence, QToolButton*> shortcuts[] = {
-        {QKeySequence(QKeySequence::New), SpeedButton5},
-        {QKeySequence(QKeySequence::Open), SpeedButton6},
-        {QKeySequence(QKeySequence::Save), SpeedButton7},
-        {QKeySequence(Qt::Key_F9), SpeedButton2},
-    };
-    for (const auto& [keys, button] : shortcuts) {
-        button->setToolTip(
-            QStringLiteral("%1 (%2)").arg(button->text().trimmed(), keys.toString(QKeySequence::NativeText)));
-        // A key, unlike a click on the button, leaves the focus in an open cell editor: its text counts too.
-        connect(new QShortcut(keys, this), &QShortcut::activated, button, [this, button = button] {
-            StringGrid1->commitEditor();
-            button->click();
-        });
-    }
-}
-
-void TForm1::showStatistics()
-{
-    std::vector<model::StatisticsLine> lines =
-        m_book.statistics ? model::StatisticsLines(*m_book.statistics, DecimalSeparator())
-                          : std::vector<model::StatisticsLine>();
-    if (m_book.diagnostics) {
-        const std::vector<model::StatisticsLine> diagnostics =
-            model::DiagnosticsLines(*m_book.diagnostics, DecimalSeparator());
-        lines.insert(lines.end(), diagnostics.begin(), diagnostics.end());
-    }
-    m_statisticsTable.setRowCount(static_cast<int>(lines.size()) + 1);
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        const int row = static_cast<int>(i) + 1;
-        m_statisticsTable.setCell(model::StatisticsColumn::kLabel, row, lines[i].label);
-        m_statisticsTable.setCell(model::StatisticsColumn::kValue, row, lines[i].value);
-    }
-}
-
-void TForm1::StringGrid1Paste(const std::string& text, int column, int row)
-{
-    const auto refresh = qScopeGuard([this] { showWorkbook(); });
-    m_history->runCommand(QStringLiteral("вставку"),
-                          [&] { model::PasteObservations(m_book, column, row, text, DecimalSeparator()); });
-}
-
-void TForm1::StringGrid1SetEditText(int column, int row, const std::string& text)
-{
-    m_history->typeCell(column, row, text);
+    AboutBox1->exec();
 }
 
 void TForm1::N14Click()
@@ -766,37 +695,4 @@ void TForm1::N17Click()
     exporting::WriteEditableReport(path, m_book, DecimalSeparator(), Chart1, Chart2,
                                    m_forecast ? m_forecast() : nullptr);
     settings::FileUsed(path);
-}
-
-namespace {
-
-// The observation file a drag carries: one local file ending in ".txt", or a
-// spreadsheet.
-QString DroppedObservationFile(const QMimeData* data)
-{
-    if (!data->hasUrls() || data->urls().size() != 1 || !data->urls().front().isLocalFile())
-        return {};
-    const QString path = file_names::FromUrl(data->urls().front());
-    const bool readable =
-        path.endsWith(QStringLiteral(".txt"), Qt::CaseInsensitive)
-        || model::FormatOfFileName(file_names::Bytes(path)) != model::SpreadsheetFormat::kNone;
-    return readable ? path : QString();
-}
-
-}  // namespace
-
-void TForm1::dragEnterEvent(QDragEnterEvent* event)
-{
-    if (!DroppedObservationFile(event->mimeData()).isEmpty())
-        event->acceptProposedAction();
-}
-
-void TForm1::dropEvent(QDropEvent* event)
-{
-    const QString path = DroppedObservationFile(event->mimeData());
-    if (path.isEmpty())
-        return;
-    event->acceptProposedAction();
-    // Reported here: Qt's drag and drop code must not be unwound.
-    Reporting(this, &TForm1::loadObservationFile)(path);
 }

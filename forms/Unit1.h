@@ -16,6 +16,7 @@ class QAction;
 class QLineSeries;
 class RecentFilesMenu;
 class WorkbookHistory;
+class YearChartView;
 
 // The main window: observations, calculation and fit tables, results, chart
 // and the toolbar of commands. It owns all the program's data.
@@ -47,7 +48,7 @@ public:
     StringGrid* StringGrid4;
     // The "Остатки" page: residuals by year about the zero line.
     QWidget* TabSheet4;
-    QChartView* Chart2;
+    YearChartView* Chart2;
     QLineSeries* Series3;
     QLineSeries* Series4;
     QMenu* PopupMenu2;
@@ -114,18 +115,19 @@ private:
     void setUpToolbar();
     void setUpTables();
     void setUpChart();
-    void setUpMenuBar();
-    // Copies the workbook's count text, captions, formula and chart lines into the controls.
-    void showWorkbook();
-    void showChart();
-
     void setUpStatisticsPage();
-    void setUpExports();
+    void setUpResidualPage();
+    // "Файл", "Правка", "Окна" and "Справка", left to right.
+    void setUpMenuBar();
     // The desktop's New, Open and Save keys (Ctrl+N, Ctrl+O, Ctrl+S) and F9 for
     // "Новая ", "Окрыть", "Сохранить" and "Вычислить".
     void setUpShortcuts();
+
+    // Copies the workbook's count text, captions, formula, chart lines,
+    // statistics and residuals into the controls.
+    void showWorkbook();
+    void showChart();
     void showStatistics();
-    void setUpResidualPage();
     void showResiduals();
     // Loads a spreadsheet's observations, asking for the sheet and columns
     // when the pick is not plain (remembered per file).

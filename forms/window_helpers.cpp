@@ -22,10 +22,3 @@ void CentreOnScreen(QWidget& window)
         window.move(screen->availableGeometry().center()
                     - QRect(QPoint(), window.frameGeometry().size()).center());
 }
-
-void BringToFront(QWidget& window)
-{
-    window.show();
-    window.raise();
-    window.activateWindow();
-}

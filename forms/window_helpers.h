@@ -12,6 +12,3 @@ QFont WindowFont();
 
 // Moves a window to the middle of the screen it is on.
 void CentreOnScreen(QWidget& window);
-
-// Shows a window that may be hidden or behind others, above them and active.
-void BringToFront(QWidget& window);

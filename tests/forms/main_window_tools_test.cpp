@@ -452,8 +452,9 @@ TEST_F(MainWindowToolsTest, ADroppedObservationFileLoadsAsOpenDoes)
     EXPECT_TRUE(requests.isEmpty());  // no dialog
 
     // Qt hands a drag to the first widget under it that takes drops: over the
-    // chart and the tables that must be the window itself.
-    for (QWidget* over : {window->Chart1->viewport(), window->StringGrid1->viewport()}) {
+    // charts and the tables that must be the window itself.
+    for (QWidget* over :
+         {window->Chart1->viewport(), window->Chart2->viewport(), window->StringGrid1->viewport()}) {
         QWidget* target = over;
         while (target && !target->acceptDrops())
             target = target->parentWidget();
