@@ -1,4 +1,5 @@
 #include "bench/observations.h"
+#include "model/compute.h"
 #include "model/diagnostics.h"
 #include "model/estimation.h"
 #include "model/statistics.h"

@@ -1,7 +1,7 @@
 #include "bench/observations.h"
 #include "forms/workbook_history.h"
+#include "model/compute.h"
 #include "model/estimation.h"
-#include "model/statistics.h"
 #include "model/workbook.h"
 
 #include <benchmark/benchmark.h>

@@ -3,6 +3,7 @@
 
 #include "cli/descriptor_output.h"
 #include "cli/text_report.h"
+#include "model/compute.h"
 #include "model/estimation.h"
 #include "model/file_io.h"
 #include "model/observation_file.h"

@@ -19,6 +19,7 @@
 #include "model/calculation_sheet.h"
 #include "model/chart_scale.h"
 #include "model/clipboard_block.h"
+#include "model/compute.h"
 #include "model/estimation.h"
 #include "model/file_io.h"
 #include "model/observation_file.h"

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/compute.h"
 #include "model/estimation.h"
 #include "model/workbook.h"
 #include "ui_Unit1.h"

@@ -4,10 +4,12 @@
 #include "model/number_text.h"
 #include "model/workbook.h"
 
-#include <boost/math/distributions/chi_squared.hpp>
-
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace model {
 
@@ -16,17 +18,6 @@ namespace {
 // Residuals no larger than this are the rounding of the six-decimal
 // logarithms: the fit is exact and the residuals tell nothing.
 constexpr double kRoundingResidual = 1e-6;
-
-Figure Missing(Gap gap)
-{
-    return {0, gap};
-}
-
-double ChiSquaredUpperP(double statistic, double df)
-{
-    const boost::math::chi_squared distribution(df);
-    return boost::math::cdf(boost::math::complement(distribution, std::max(0.0, statistic)));
-}
 
 // y = c + β₁·u + β₂·v by least squares, with the variances of the estimates.
 struct PlaneFit {

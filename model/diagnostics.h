@@ -1,7 +1,7 @@
 #pragma once
 
+#include "model/figure.h"
 #include "model/levels_fit.h"
-#include "model/statistics.h"
 
 #include <string>
 #include <vector>

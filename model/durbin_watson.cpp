@@ -25,11 +25,6 @@ constexpr double kTailProbability = 1e-3;
 // once a step moves it by less than this, relative to its size.
 constexpr double kRootPrecision = 4 * std::numeric_limits<double>::epsilon();
 
-Figure Missing(Gap gap)
-{
-    return {0, gap};
-}
-
 // The quadrature on (0, ∞) both integrals use. Its tables of abscissas and
 // weights cost more than a short integral, so they are made once; for
 // doubles they are made whole at construction and integrating only reads

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/statistics.h"
+#include "model/figure.h"
 
 #include <cstddef>
 #include <vector>

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/arithmetic.h"
+#include "model/compute.h"
 #include "model/prediction_interval.h"
 #include "model/table.h"
 #include "model/workbook.h"
@@ -53,16 +54,6 @@ private:
 // extended arithmetic, K's factor first. Throws FactorError when a power
 // fails and ArithmeticError when the product does not fit.
 Real FittedOutput(double A, double alfa, Real k, Real l);
-
-// How a run of ComputeCommand ended without throwing.
-struct ComputeOutcome {
-    // The first data row with an empty Y, K or L cell, which ends the run
-    // silently, and that cell's header; 0 and empty when the run went through.
-    int emptyRow = 0;
-    std::string emptyColumn;
-
-    bool complete() const { return emptyRow == 0; }
-};
 
 // Runs the whole estimation on the book's observation table, with
 // `separator` as the decimal separator of every text read or written.

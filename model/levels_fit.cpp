@@ -9,7 +9,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace model {
 
@@ -106,21 +110,9 @@ double SquaredErrors(Data& d, double A, double a)
     return sum;
 }
 
-double TotalSquares(const std::vector<double>& y)
-{
-    double mean = 0;
-    for (double value : y)
-        mean += value;
-    mean /= static_cast<double>(y.size());
-    double sum = 0;
-    for (double value : y)
-        sum += (value - mean) * (value - mean);
-    return sum;
-}
-
 Figure RSquared(double rss, double sst)
 {
-    return sst > 0 ? Known(1 - rss / sst) : Figure{0, Gap::Undetermined};
+    return sst > 0 ? Known(1 - rss / sst) : Missing(Gap::Undetermined);
 }
 
 // GSL reports errors through a handler that aborts by default; the solver's
@@ -178,7 +170,7 @@ double CommonScale(const std::vector<double>& y)
 LevelsFit Failed(LevelsFit fit, Gap gap, std::string failure)
 {
     fit.failure = std::move(failure);
-    fit.rss = fit.r2 = Figure{0, gap};
+    fit.rss = fit.r2 = Missing(gap);
     fit.a = fit.A = Tested({fit.rss, fit.rss}, 1);
     return fit;
 }
@@ -191,6 +183,14 @@ std::string NotConverged(bool stalled, int iterations)
 }
 
 }  // namespace
+
+double CobbDouglasOutput(double A, double alfa, double k, double l)
+{
+    const double direct = A * std::pow(k, alfa) * std::pow(l, 1 - alfa);
+    if ((std::isfinite(direct) && direct != 0) || !(A > 0 && k > 0 && l > 0))
+        return direct;
+    return std::exp(std::log(A) + alfa * std::log(k) + (1 - alfa) * std::log(l));
+}
 
 LevelsFit FitInLevels(const std::vector<double>& y, const std::vector<double>& k,
                       const std::vector<double>& l, double startA, double startAlfa, int maxIterations)
@@ -217,7 +217,7 @@ LevelsFit FitInLevels(const std::vector<double>& y, const std::vector<double>& k
     const std::vector<double> scaledY = scaled(y), scaledK = scaled(k), scaledL = scaled(l);
     Data data{scaledY, scaledK, scaledL};
     const double squaredScale = scale * scale;
-    const double sst = TotalSquares(scaledY);
+    const double sst = CentredProducts(scaledY, scaledY);
     const double startRss = SquaredErrors(data, startA, startAlfa);
     fit.startRss = Known(startRss * squaredScale);
     fit.startR2 = fit.startRss.known() ? RSquared(startRss, sst) : fit.startRss;
@@ -261,8 +261,8 @@ LevelsFit FitInLevels(const std::vector<double>& y, const std::vector<double>& k
     double conditionNumber = 0;
     gsl_multifit_nlinear_rcond(&conditionNumber, workspace.get());
     if (!(conditionNumber > kSmallestConditionNumber)) {
-        fit.a = Tested({fit.a.value, Figure{0, Gap::Undetermined}}, df);
-        fit.A = Tested({fit.A.value, Figure{0, Gap::Undetermined}}, df);
+        fit.a = Tested({fit.a.value, Missing(Gap::Undetermined)}, df);
+        fit.A = Tested({fit.A.value, Missing(Gap::Undetermined)}, df);
         return fit;
     }
     const std::unique_ptr<gsl_matrix, MatrixFree> covariance(gsl_matrix_alloc(2, 2));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/statistics.h"
+#include "model/figure.h"
 
 #include <string>
 #include <vector>
@@ -25,6 +25,11 @@ struct LevelsFit {
 
     bool converged() const { return failure.empty(); }
 };
+
+// Y = A·K^a·L^(1−a) in doubles; where a power overflows or underflows and
+// A, K and L are positive, through logarithms, so that a steep a overflows
+// only where Y itself does.
+double CobbDouglasOutput(double A, double alfa, double k, double l);
 
 // The most iterations the fit in levels takes before it says it did not converge.
 inline constexpr int kLevelsFitIterations = 200;

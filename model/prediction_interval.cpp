@@ -2,8 +2,6 @@
 
 #include "model/workbook.h"
 
-#include <boost/math/distributions/students_t.hpp>
-
 #include <cmath>
 
 namespace model {
@@ -27,14 +25,12 @@ PredictionInterval Predict(const ForecastBasis& basis, double forecast, double k
     if (!basis.s.known())
         return {basis.s, basis.s};
     if (!(k > 0 && l > 0 && basis.sxx > 0)) {
-        const Figure undetermined{0, Gap::Undetermined};
+        const Figure undetermined = Missing(Gap::Undetermined);
         return {undetermined, undetermined};
     }
     const double x = std::log(k / l);
-    const boost::math::students_t distribution(basis.n - 2);
-    const double t = boost::math::quantile(boost::math::complement(distribution, 0.025));
-    const double half =
-        t * basis.s.value * std::sqrt(1 + 1.0 / basis.n + (x - basis.xMean) * (x - basis.xMean) / basis.sxx);
+    const double half = CriticalT(basis.n - 2) * basis.s.value
+                        * std::sqrt(1 + 1.0 / basis.n + (x - basis.xMean) * (x - basis.xMean) / basis.sxx);
     return {Known(forecast * std::exp(-half)), Known(forecast * std::exp(half))};
 }
 

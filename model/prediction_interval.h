@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/statistics.h"
+#include "model/figure.h"
 
 // The 95 % prediction interval of a forecast from the log-linear fit
 // Z = b + a·X: for ln(Y/L) at x₀ = ln(K₀/L₀) it is

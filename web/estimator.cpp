@@ -2,6 +2,7 @@
 
 #include "model/chart_scale.h"
 #include "model/clipboard_block.h"
+#include "model/compute.h"
 #include "model/diagnostics.h"
 #include "model/estimation.h"
 #include "model/observation_file.h"

@@ -1,5 +1,6 @@
 #include "model/diagnostics.h"
 
+#include "model/compute.h"
 #include "model/estimation.h"
 #include "model/number_text.h"
 #include "model/observation_file.h"

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "model/compute.h"
 #include "model/estimation.h"
+#include "model/figure.h"
 #include "model/observation_file.h"
-#include "model/statistics.h"
 #include "model/workbook.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "model/report.h"
 
+#include "model/compute.h"
 #include "model/estimation.h"
-#include "model/statistics.h"
 #include "model/workbook.h"
 
 #include "tests/model/figures.h"
