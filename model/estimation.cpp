@@ -88,7 +88,7 @@ double Accumulate(double sum, Real value)
 struct RowValues {
     Real y = 0, k = 0, l = 0;  // the observation cells
     std::string xText, zText;  // the logarithms as first written
-    Real x = 0, z = 0;         // parsed back from the calculation table
+    Real x = 0, z = 0;         // the numbers those texts stand for
 };
 
 // What the phases of ComputeCommand share: the book, the separator, the data
@@ -103,6 +103,26 @@ struct Computation {
     std::string fixed(Real value, int decimals) const
     {
         return FormatFixed(ToDouble(value), decimals, separator);
+    }
+
+    // The fixed text with six decimals and the number it stands for, which
+    // the table's later columns are computed from.
+    FixedNumber fixedNumber(Real value) const { return FormatFixedNumber(ToDouble(value), 6, separator); }
+
+    // Writes value's text with six decimals into a calculation cell and
+    // returns the number the cell now shows. A text that is no double (the
+    // largest doubles round up past it) stays in the cell, and the fault
+    // names the cell, as reading the cell names it.
+    Real write(int column, int row, Real value)
+    {
+        try {
+            FixedNumber number = fixedNumber(value);
+            book.calculation.setCell(column, row, std::move(number.text));
+            return number.value;
+        } catch (const ConversionError&) {
+            book.calculation.setCell(column, row, fixed(value, 6));
+            return parse(book.calculation, column, row);
+        }
     }
 
     Real parse(const Table& table, int column, int row) const
@@ -148,13 +168,19 @@ ComputeOutcome ReadLogarithms(Computation& c)
         RowValues& v = c.rows[row];
         v.y = c.parse(observations, Observation::kY, row);
         v.l = c.parse(observations, Observation::kL, row);
-        v.zText = InRow(row, [&] {
-            return c.fixed(LnRatio(v.y, v.l, row, c.header(Observation::kY), c.header(Observation::kL)), 6);
+        FixedNumber z = InRow(row, [&] {
+            return c.fixedNumber(
+                LnRatio(v.y, v.l, row, c.header(Observation::kY), c.header(Observation::kL)));
         });
+        v.zText = std::move(z.text);
+        v.z = z.value;
         v.k = c.parse(observations, Observation::kK, row);
-        v.xText = InRow(row, [&] {
-            return c.fixed(LnRatio(v.k, v.l, row, c.header(Observation::kK), c.header(Observation::kL)), 6);
+        FixedNumber x = InRow(row, [&] {
+            return c.fixedNumber(
+                LnRatio(v.k, v.l, row, c.header(Observation::kK), c.header(Observation::kL)));
         });
+        v.xText = std::move(x.text);
+        v.x = x.value;
     }
     return {};
 }
@@ -169,23 +195,21 @@ void WriteCalculationRows(Computation& c)
     const std::string zeroText = c.fixed(0, 6);
     for (int row = 1; row <= c.m; ++row) {
         InRow(row, [&] {
-            RowValues& v = c.rows[row];
+            const RowValues& v = c.rows[row];
             calculation.setCell(Calculation::kX, row, v.xText);
             calculation.setCell(Calculation::kZ, row, v.zText);
-            v.x = c.parse(calculation, Calculation::kX, row);
-            v.z = c.parse(calculation, Calculation::kZ, row);
             const Real x = v.x, z = v.z;
-            calculation.setCell(Calculation::kXZ, row, c.fixed(Checked(x * z), 6));
-            calculation.setCell(Calculation::kX2, row, c.fixed(Checked(x * x), 6));
+            const Real xz = c.write(Calculation::kXZ, row, Checked(x * z));
+            const Real x2 = c.write(Calculation::kX2, row, Checked(x * x));
             calculation.setCell(Calculation::kZX, row, zeroText);
             calculation.setCell(Calculation::kResidual, row, "2");
-            calculation.setCell(Calculation::kZ2, row, c.fixed(Checked(z * z), 6));
+            const Real z2 = c.write(Calculation::kZ2, row, Checked(z * z));
             calculation.setCell(Calculation::kRelativeError, row, "333");
             c.sumX = Accumulate(c.sumX, x);
             c.sumZ = Accumulate(c.sumZ, z);
-            c.sumXZ = Accumulate(c.sumXZ, c.parse(calculation, Calculation::kXZ, row));
-            c.sumX2 = Accumulate(c.sumX2, c.parse(calculation, Calculation::kX2, row));
-            c.sumZ2 = Accumulate(c.sumZ2, c.parse(calculation, Calculation::kZ2, row));
+            c.sumXZ = Accumulate(c.sumXZ, xz);
+            c.sumX2 = Accumulate(c.sumX2, x2);
+            c.sumZ2 = Accumulate(c.sumZ2, z2);
         });
     }
 }
@@ -263,20 +287,17 @@ void WriteResiduals(Computation& c)
     for (int row = 1; row <= c.m; ++row) {
         InRow(row, [&] {
             const Real z = c.rows[row].z;
-            calculation.setCell(Calculation::kZX, row,
-                                c.fixed(Checked(c.book.alfa * c.rows[row].x + c.b), 6));
-            const Real zx = c.parse(calculation, Calculation::kZX, row);
-            calculation.setCell(Calculation::kResidual, row, c.fixed(Checked(z - zx), 6));
-            const Real residual = c.parse(calculation, Calculation::kResidual, row);
+            const Real zx = c.write(Calculation::kZX, row, Checked(c.book.alfa * c.rows[row].x + c.b));
+            const Real residual = c.write(Calculation::kResidual, row, Checked(z - zx));
             sumZX = Accumulate(sumZX, zx);
             sumResidual = Accumulate(sumResidual, residual);
             if (z == 0) {
                 calculation.setCell(Calculation::kRelativeError, row, kUndefined);
                 return;
             }
-            calculation.setCell(Calculation::kRelativeError, row,
-                                c.fixed(std::fabs(Divide(Checked(residual * 100), z)), 6));
-            sumError = Accumulate(sumError, c.parse(calculation, Calculation::kRelativeError, row));
+            const Real error =
+                c.write(Calculation::kRelativeError, row, std::fabs(Divide(Checked(residual * 100), z)));
+            sumError = Accumulate(sumError, error);
             ++definedErrors;
         });
     }

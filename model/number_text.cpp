@@ -269,8 +269,8 @@ constexpr std::size_t kExactDigits = 15;
 // rounds correctly, as from_chars does, at a fraction of its cost.
 double ReadShortDecimal(bool negative, std::string_view whole, std::string_view fraction)
 {
-    constexpr std::array<double, kExactDigits + 1> kPowers = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                                              1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    static constexpr std::array<double, kExactDigits + 1> kPowers = {
+        1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
     std::uint64_t digits = 0;
     for (const std::string_view part : {whole, fraction}) {
         for (const char c : part) {
@@ -414,6 +414,25 @@ std::string FormatFixed(double value, int decimals, char separator)
                             separator);
     }
     return WriteFixed(RoundExact(value, kFixedSignificant, decimals), decimals, separator);
+}
+
+FixedNumber FormatFixedNumber(double value, int decimals, char separator)
+{
+    ShortText buffer;
+    const std::string_view text = FormatFixedQuickly(value, decimals, separator, buffer);
+    if (text.empty()) {
+        FixedNumber number{FormatFixed(value, decimals, separator)};
+        number.value = ParseNumber(number.text, separator);
+        return number;
+    }
+    // [-]digits[separator digits] of at most 12 digits: what ParseNumber
+    // reads with ReadShortDecimal.
+    const bool negative = text.front() == '-';
+    const std::string_view magnitude = text.substr(negative ? 1 : 0);
+    const std::size_t point = magnitude.find(separator);
+    const std::string_view fraction =
+        point == std::string_view::npos ? std::string_view() : magnitude.substr(point + 1);
+    return {std::string(text), ReadShortDecimal(negative, magnitude.substr(0, point), fraction)};
 }
 
 std::string FormatGeneral(double value, char separator)

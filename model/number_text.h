@@ -35,6 +35,16 @@ int ParseCount(std::string_view text);
 // significant digits.
 std::string FormatFixed(double value, int decimals, char separator);
 
+// FormatFixed's text of a finite value, and the number that text reads as
+// (ParseNumber's), got without reading the text where it is short. Throws
+// ConversionError as ParseNumber does where the text rounds the value past
+// the largest double.
+struct FixedNumber {
+    std::string text;
+    double value = 0;
+};
+FixedNumber FormatFixedNumber(double value, int decimals, char separator);
+
 // Shortest text of the value rounded to 15 significant digits: fixed
 // notation for 0 and for magnitudes from 0.0001 with at most 15 integer
 // digits, otherwise "d,dddE-n" exponent notation.

@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <limits>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace model {
 namespace {
@@ -247,6 +249,52 @@ TEST(FormatFixed, WritesShortTextsAsTheCorrectlyRoundedDigits)
         std::replace(text.begin(), text.end(), '.', ',');
         SCOPED_TRACE(testing::Message() << std::hexfloat << value << " to " << decimals);
         EXPECT_EQ(FormatFixed(value, decimals, ','), text);
+    }
+}
+
+// The calculation table computes its later columns from the numbers its
+// cells show; FormatFixedNumber gives that number without reading the text.
+TEST(FormatFixedNumber, GivesTheTextAndTheNumberItReadsAs)
+{
+    std::vector<std::pair<double, int>> cases = {
+        {0, 6},
+        {-0.0, 6},
+        {-0.0000001, 6},
+        {0.125, 2},
+        {-2.5, 0},
+        {0.9999996, 6},
+        {1e11, 3},
+        {-1e11, 6},
+        {kMax, 3},
+        {123456.123456789, 6},
+        {99999999999.5, 3},
+        {kDenormMin, 6},
+    };
+    std::uint64_t state = 1957;
+    for (int i = 0; i < 2000; ++i) {
+        state = state * 6364136223846793005u + 1442695040888963407u;
+        const double exponent = static_cast<double>((state >> 11) % 1000000) / 1000000 * 16 - 4;
+        cases.emplace_back(((state & 1) != 0 ? -1 : 1) * std::pow(10.0, exponent),
+                           static_cast<int>(state >> 60) % 10);
+    }
+    for (const auto& [value, decimals] : cases) {
+        for (const char separator : {',', '.'}) {
+            SCOPED_TRACE(testing::Message()
+                         << std::hexfloat << value << " to " << decimals << " with '" << separator << "'");
+            const std::string text = FormatFixed(value, decimals, separator);
+            double read = 0;
+            try {
+                read = ParseNumber(text, separator);
+            } catch (const ConversionError&) {
+                // Rounded up past the largest double, as the largest double is.
+                EXPECT_THROW(FormatFixedNumber(value, decimals, separator), ConversionError);
+                continue;
+            }
+            const FixedNumber number = FormatFixedNumber(value, decimals, separator);
+            EXPECT_EQ(number.text, text);
+            EXPECT_EQ(number.value, read);
+            EXPECT_EQ(std::signbit(number.value), std::signbit(read));
+        }
     }
 }
 
