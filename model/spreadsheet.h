@@ -73,9 +73,15 @@ inline constexpr std::size_t kMaxSpreadsheetBytes = std::size_t{256} << 20;
 inline constexpr std::size_t kMaxSpreadsheetFileBytes = std::size_t{32} << 20;
 // Merged areas beyond this many are not kept.
 inline constexpr std::size_t kMaxCoveredAreas = 10000;
-// The most bytes one part of an .xlsx or .ods file may unpack to: far above a
-// sheet of a few thousand rows, far below what a zip bomb unpacks to.
+// The most bytes a part of an .xlsx or .ods file that is held whole or
+// gathered into texts may unpack to (the workbook, the shared strings): far
+// below what a zip bomb unpacks to.
 inline constexpr std::size_t kMaxUnpackedPartBytes = std::size_t{64} << 20;
+// The most bytes the XML of the sheets (an .xlsx worksheet, an .ods
+// content.xml) may unpack to. It is parsed as it unpacks and never held, so
+// the limit bounds only the seconds a zip bomb takes; an .ods sheet of a
+// million observations is about half of it.
+inline constexpr std::size_t kMaxSheetPartBytes = std::size_t{1} << 30;
 
 // A file that is not a spreadsheet this program reads, or one whose cells
 // cannot be observations; what() is the message a user reads, in Russian.

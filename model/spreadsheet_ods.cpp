@@ -15,7 +15,6 @@
 namespace model {
 namespace {
 
-using spreadsheet_parts::ParseXml;
 using spreadsheet_parts::XmlElement;
 using spreadsheet_parts::XmlHandlers;
 
@@ -50,7 +49,7 @@ struct CellInProgress {
 
 class ContentReader {
 public:
-    Spreadsheet read(const std::string& xml)
+    Spreadsheet read(const spreadsheet_parts::ZipArchive& archive)
     {
         XmlHandlers handlers;
         handlers.start = [this](const XmlElement& element) { start(element); };
@@ -60,7 +59,7 @@ public:
                 && m_cell->cell.text.size() < kMaxUnpackedPartBytes)
                 m_cell->cell.text.append(text);
         };
-        ParseXml(xml, "content.xml", handlers);
+        archive.parse("content.xml", handlers, kMaxSheetPartBytes);
         return std::move(m_book);
     }
 
@@ -202,7 +201,7 @@ private:
 Spreadsheet ReadOds(std::string_view bytes)
 {
     const spreadsheet_parts::ZipArchive archive(bytes, ".ods");
-    Spreadsheet book = ContentReader().read(archive.read("content.xml"));
+    Spreadsheet book = ContentReader().read(archive);
     if (book.sheets.empty())
         throw SpreadsheetError("В файле .ods нет ни одного листа.");
     return book;

@@ -8,6 +8,7 @@
 #include <climits>
 #include <cmath>
 #include <utility>
+#include <vector>
 
 namespace model::spreadsheet_parts {
 namespace {
@@ -61,35 +62,40 @@ bool ZipArchive::has(const std::string& name) const
     return zip_name_locate(m_handle->archive, name.c_str(), 0) >= 0;
 }
 
-std::string ZipArchive::read(const std::string& name) const
+void ZipArchive::unpack(const std::string& name, std::size_t maxBytes,
+                        const std::function<void(std::string_view block)>& take) const
 {
     const zip_int64_t index = zip_name_locate(m_handle->archive, name.c_str(), 0);
     if (index < 0)
         throw SpreadsheetError("В файле нет части «" + name + "»: он повреждён или это не " + m_formatName
                                + ".");
-    zip_file_t* file = zip_fopen_index(m_handle->archive, static_cast<zip_uint64_t>(index), 0);
-    if (file == nullptr) {
+    const std::unique_ptr<zip_file_t, decltype(&zip_fclose)> file(
+        zip_fopen_index(m_handle->archive, static_cast<zip_uint64_t>(index), 0), &zip_fclose);
+    if (!file) {
         const int code = zip_error_code_zip(zip_get_error(m_handle->archive));
         if (code == ZIP_ER_NOPASSWD || code == ZIP_ER_ENCRNOTSUPP || code == ZIP_ER_WRONGPASSWD)
             throw SpreadsheetError("Файл защищён паролем: сохраните его в табличном редакторе без пароля.");
         throw SpreadsheetError("Файл повреждён: часть «" + name + "» не читается.");
     }
-    std::string content;
-    char buffer[65536];
+    std::vector<char> buffer(65536);
+    std::size_t unpacked = 0;
     zip_int64_t count = 0;
     // The sizes the archive states are not trusted: reading stops at the limit.
-    while ((count = zip_fread(file, buffer, sizeof buffer)) > 0) {
-        if (content.size() + static_cast<std::size_t>(count) > kMaxUnpackedPartBytes) {
-            zip_fclose(file);
-            throw SpreadsheetError("Часть «" + name + "» файла после распаковки больше "
-                                   + Megabytes(kMaxUnpackedPartBytes)
+    while ((count = zip_fread(file.get(), buffer.data(), buffer.size())) > 0) {
+        unpacked += static_cast<std::size_t>(count);
+        if (unpacked > maxBytes)
+            throw SpreadsheetError("Часть «" + name + "» файла после распаковки больше " + Megabytes(maxBytes)
                                    + ": файл повреждён или нарочно раздут, он не загружен.");
-        }
-        content.append(buffer, static_cast<std::size_t>(count));
+        take(std::string_view(buffer.data(), static_cast<std::size_t>(count)));
     }
-    zip_fclose(file);
     if (count < 0)
         throw SpreadsheetError("Файл повреждён: часть «" + name + "» не распаковывается.");
+}
+
+std::string ZipArchive::read(const std::string& name) const
+{
+    std::string content;
+    unpack(name, kMaxUnpackedPartBytes, [&content](std::string_view block) { content.append(block); });
     return content;
 }
 
@@ -138,35 +144,69 @@ void XMLCALL OnDoctype(void* data, const XML_Char*, const XML_Char*, const XML_C
 
 }  // namespace
 
+namespace {
+
+// An expat parser fed a piece at a time.
+class XmlParser {
+public:
+    XmlParser(const std::string& partName, const XmlHandlers& handlers)
+        : m_parser(XML_ParserCreateNS(nullptr, '|'), &XML_ParserFree), m_context{&handlers, m_parser.get()},
+          m_partName(partName)
+    {
+        if (!m_parser)
+            throw std::bad_alloc();
+        XML_SetUserData(m_parser.get(), &m_context);
+        XML_SetElementHandler(m_parser.get(), OnStart, OnEnd);
+        XML_SetCharacterDataHandler(m_parser.get(), OnText);
+        XML_SetStartDoctypeDeclHandler(m_parser.get(), OnDoctype);
+    }
+
+    // Parses the next piece, `last` for the end of the document. Throws
+    // SpreadsheetError naming the part and line when the XML is not well formed.
+    void feed(std::string_view xml, bool last)
+    {
+        // In pieces: expat takes an int length.
+        constexpr std::size_t kPiece = std::size_t{1} << 20;
+        std::size_t offset = 0;
+        do {
+            const std::size_t length = std::min(kPiece, xml.size() - offset);
+            const bool end = last && offset + length == xml.size();
+            if (XML_Parse(m_parser.get(), xml.data() + offset, static_cast<int>(length),
+                          end ? XML_TRUE : XML_FALSE)
+                != XML_STATUS_OK)
+                fail();
+            offset += length;
+        } while (offset < xml.size());
+    }
+
+private:
+    [[noreturn]] void fail() const
+    {
+        const XML_Error code = XML_GetErrorCode(m_parser.get());
+        const std::string why =
+            code == XML_ERROR_ABORTED ? "объявление типа документа" : XML_ErrorString(code);
+        throw SpreadsheetError("Файл повреждён: в части «" + m_partName + "», строка "
+                               + std::to_string(XML_GetCurrentLineNumber(m_parser.get())) + ", ошибка XML ("
+                               + why + ").");
+    }
+
+    std::unique_ptr<XML_ParserStruct, decltype(&XML_ParserFree)> m_parser;
+    XmlContext m_context;
+    const std::string& m_partName;
+};
+
+}  // namespace
+
 void ParseXml(std::string_view xml, const std::string& partName, const XmlHandlers& handlers)
 {
-    const std::unique_ptr<XML_ParserStruct, decltype(&XML_ParserFree)> parser(
-        XML_ParserCreateNS(nullptr, '|'), &XML_ParserFree);
-    if (!parser)
-        throw std::bad_alloc();
-    XmlContext context{&handlers, parser.get()};
-    XML_SetUserData(parser.get(), &context);
-    XML_SetElementHandler(parser.get(), OnStart, OnEnd);
-    XML_SetCharacterDataHandler(parser.get(), OnText);
-    XML_SetStartDoctypeDeclHandler(parser.get(), OnDoctype);
-    // Parsed in pieces: expat takes an int length.
-    constexpr std::size_t kPiece = std::size_t{1} << 20;
-    std::size_t offset = 0;
-    do {
-        const std::size_t length = std::min(kPiece, xml.size() - offset);
-        const bool last = offset + length == xml.size();
-        if (XML_Parse(parser.get(), xml.data() + offset, static_cast<int>(length),
-                      last ? XML_TRUE : XML_FALSE)
-            != XML_STATUS_OK) {
-            const XML_Error code = XML_GetErrorCode(parser.get());
-            const std::string why =
-                code == XML_ERROR_ABORTED ? "объявление типа документа" : XML_ErrorString(code);
-            throw SpreadsheetError("Файл повреждён: в части «" + partName + "», строка "
-                                   + std::to_string(XML_GetCurrentLineNumber(parser.get())) + ", ошибка XML ("
-                                   + why + ").");
-        }
-        offset += length;
-    } while (offset < xml.size());
+    XmlParser(partName, handlers).feed(xml, true);
+}
+
+void ZipArchive::parse(const std::string& name, const XmlHandlers& handlers, std::size_t maxBytes) const
+{
+    XmlParser parser(name, handlers);
+    unpack(name, maxBytes, [&parser](std::string_view block) { parser.feed(block, false); });
+    parser.feed({}, true);
 }
 
 namespace {

@@ -12,6 +12,8 @@
 // XML of its parts (expat) and a sheet filled cell by cell within the limits.
 namespace model::spreadsheet_parts {
 
+struct XmlHandlers;
+
 // A zip archive held in memory. Throws SpreadsheetError, naming
 // `formatName` (".xlsx" or ".ods"), when the bytes are not a zip archive:
 // for an encrypted Office file (a compound file, not a zip) the message says
@@ -27,9 +29,18 @@ public:
     // The unpacked part. Throws SpreadsheetError when it is missing, is
     // encrypted or damaged, or unpacks to more than kMaxUnpackedPartBytes.
     std::string read(const std::string& name) const;
+    // Parses the part's XML as ParseXml does while it unpacks, a block at a
+    // time, so that it is never held whole. Throws as read() does, with
+    // maxBytes for the limit, and as ParseXml does.
+    void parse(const std::string& name, const XmlHandlers& handlers, std::size_t maxBytes) const;
 
 private:
     struct Handle;
+    // Unpacks the part into `take` a block at a time, stopping with
+    // SpreadsheetError beyond maxBytes.
+    void unpack(const std::string& name, std::size_t maxBytes,
+                const std::function<void(std::string_view block)>& take) const;
+
     std::unique_ptr<Handle> m_handle;
     std::string m_formatName;
 };

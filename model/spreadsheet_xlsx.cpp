@@ -55,7 +55,8 @@ std::optional<std::pair<std::size_t, std::size_t>> ParseReference(std::string_vi
 }
 
 // The texts of <si> items: their <t> runs joined, phonetic runs left out.
-std::vector<std::string> ReadSharedStrings(const std::string& xml, const std::string& partName)
+std::vector<std::string> ReadSharedStrings(const spreadsheet_parts::ZipArchive& archive,
+                                           const std::string& partName)
 {
     std::vector<std::string> strings;
     bool inText = false;
@@ -79,7 +80,7 @@ std::vector<std::string> ReadSharedStrings(const std::string& xml, const std::st
         if (inText && strings.back().size() < kMaxUnpackedPartBytes)
             strings.back().append(text);
     };
-    ParseXml(xml, partName, handlers);
+    archive.parse(partName, handlers, kMaxUnpackedPartBytes);
     return strings;
 }
 
@@ -101,7 +102,7 @@ public:
     {
     }
 
-    Sheet read(const std::string& xml, const std::string& partName)
+    Sheet read(const spreadsheet_parts::ZipArchive& archive, const std::string& partName)
     {
         XmlHandlers handlers;
         handlers.start = [this](const XmlElement& element) { start(element); };
@@ -110,7 +111,7 @@ public:
             if (m_text != nullptr && m_text->size() < kMaxUnpackedPartBytes)
                 m_text->append(text);
         };
-        ParseXml(xml, partName, handlers);
+        archive.parse(partName, handlers, kMaxSheetPartBytes);
         return m_builder.finish();
     }
 
@@ -291,9 +292,9 @@ Spreadsheet ReadXlsx(std::string_view bytes)
     const auto sheetList = ReadSheetList(archive.read("xl/workbook.xml"));
     const auto targets = ReadWorkbookRelationships(archive.read("xl/_rels/workbook.xml.rels"));
     const std::string sharedStringsPart = "xl/sharedStrings.xml";
-    const std::vector<std::string> sharedStrings =
-        archive.has(sharedStringsPart) ? ReadSharedStrings(archive.read(sharedStringsPart), sharedStringsPart)
-                                       : std::vector<std::string>{};
+    const std::vector<std::string> sharedStrings = archive.has(sharedStringsPart)
+                                                       ? ReadSharedStrings(archive, sharedStringsPart)
+                                                       : std::vector<std::string>{};
     Spreadsheet book;
     std::size_t bookBytes = 0;
     for (const auto& [name, id] : sheetList) {
@@ -301,8 +302,7 @@ Spreadsheet ReadXlsx(std::string_view bytes)
         // Chart sheets and dialog sheets have no cells to read.
         if (target == targets.end() || target->second.find("worksheets/") == std::string::npos)
             continue;
-        book.sheets.push_back(
-            SheetReader(name, sharedStrings, bookBytes).read(archive.read(target->second), target->second));
+        book.sheets.push_back(SheetReader(name, sharedStrings, bookBytes).read(archive, target->second));
     }
     if (book.sheets.empty())
         throw SpreadsheetError("В файле .xlsx нет ни одного листа с ячейками.");

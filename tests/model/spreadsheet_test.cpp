@@ -183,6 +183,16 @@ TEST(ReadOds, MarksARowRepeatedPastTheLimitTooLong)
     EXPECT_EQ(book.sheets[0].rows.size(), kMaxSheetRows);
 }
 
+// A sheet's XML is parsed as it unpacks: it may be larger than a part held whole.
+TEST(ReadXlsx, ReadsASheetLargerThanAPartHeldWhole)
+{
+    const std::string rows = R"(<row r="1"><c r="A1"><v>1</v></c></row>)"
+                             + std::string(kMaxUnpackedPartBytes, ' ')
+                             + R"(<row r="2"><c r="A2"><v>2</v></c></row>)";
+    const Spreadsheet book = ReadXlsx(Xlsx(rows));
+    EXPECT_EQ(Grid(book.sheets[0], 1), (std::vector<std::string>{"1", "2"}));
+}
+
 // The cells of a file's sheets take at most kMaxSpreadsheetBytes, however
 // they are laid out; a sheet that would take more is marked too large and
 // holds no more cells than fit.
@@ -284,7 +294,8 @@ const BadFileCase kBadFiles[] = {
      ReadXlsx, "защищён паролем"},
     {"NoWorkbookPart", [] { return Zip({{"mimetype", "x"}}); }, ReadXlsx, "нет части «xl/workbook.xml»"},
     {"NoContentPart", [] { return Zip({{"mimetype", "x"}}); }, ReadOds, "нет части «content.xml»"},
-    {"ZipBomb", [] { return Zip({{"content.xml", BigZeros()}}); }, ReadOds, "после распаковки больше"},
+    {"ZipBombInAPartReadWhole", [] { return Zip({{"xl/workbook.xml", BigZeros()}}); }, ReadXlsx, "после распаковки больше 64 МБ"},
+    {"ZipBombInTheSharedStrings", [] { return Xlsx("", "", {BigZeros()}); }, ReadXlsx, "после распаковки больше 64 МБ"},
     {"BrokenXml", [] { return Ods("<table:table><table:table-row></table:table>"); }, ReadOds, "ошибка XML"},
     {"EntityExpansion", [] { return Zip({{"content.xml",
         "<?xml version=\"1.0\"?><!DOCTYPE a [<!ENTITY b \"bbbbbbbb\"><!ENTITY c \"&b;&b;&b;&b;\">]><a>&c;</a>"}}); },
