@@ -54,7 +54,7 @@ void SaveReport(benchmark::State& state)
     window.show();
     window.loadObservationFile(observations);
     for (auto _ : state) {
-        window.N15->trigger();
+        window.actions.saveReport->trigger();
         if (!error.isEmpty() || !QFile::exists(report)) {
             const std::string reason = error.isEmpty() ? "no report written" : error.toStdString();
             state.SkipWithError(reason.c_str());

@@ -213,38 +213,38 @@ void TForm1::setUpChart()
     Series1 = Chart1->firstLine();
     Series2 = Chart1->secondLine();
 
-    PopupMenu2 = new QMenu(this);
-    N14 = PopupMenu2->addAction(QStringLiteral("Сохранить график…"));
+    chartMenu = new QMenu(this);
+    actions.saveChart = chartMenu->addAction(QStringLiteral("Сохранить график…"));
     Chart1->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(Chart1, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) { PopupMenu2->popup(Chart1->mapToGlobal(at)); });
-    connect(N14, &QAction::triggered, this, Reporting(this, &TForm1::N14Click));
+            [this](const QPoint& at) { chartMenu->popup(Chart1->mapToGlobal(at)); });
+    connect(actions.saveChart, &QAction::triggered, this, Reporting(this, &TForm1::saveChartPicture));
 }
 
 void TForm1::setUpStatisticsPage()
 {
-    TabSheet3 = new QWidget();
-    StringGrid4 = new StringGrid(TabSheet3);
-    StringGrid4->setGeometry(0, 0, 865, 329);
+    statisticsPage = new QWidget();
+    statisticsGrid = new StringGrid(statisticsPage);
+    statisticsGrid->setGeometry(0, 0, 865, 329);
     m_statisticsTable.setHeaders({"Показатель", "Значение"});
     m_statisticsTable.setColumnWidths({330, 510});
-    StringGrid4->setTable(m_statisticsTable, false);
-    w->addTab(TabSheet3, QStringLiteral("Статистика"));
+    statisticsGrid->setTable(m_statisticsTable, false);
+    w->addTab(statisticsPage, QStringLiteral("Статистика"));
 }
 
 void TForm1::setUpResidualPage()
 {
-    TabSheet4 = new QWidget();
-    Chart2 = new YearChartView(TabSheet4);
-    Chart2->setGeometry(0, 0, 865, 329);
-    Chart2->describe(
+    residualPage = new QWidget();
+    residualChart = new YearChartView(residualPage);
+    residualChart->setGeometry(0, 0, 865, 329);
+    residualChart->describe(
         QStringLiteral("Остатки регрессии Z = b + a·X"),
         {.name = QStringLiteral("Остатки Z − Z(X)"), .pen = QPen(Qt::darkGreen, 2), .pointsVisible = true},
         {.name = QStringLiteral("Ноль"), .pen = QPen(Qt::gray, 1, Qt::DashLine)},
         QStringLiteral("График остатков регрессии по годам"));
-    Series3 = Chart2->firstLine();
-    Series4 = Chart2->secondLine();
-    w->addTab(TabSheet4, QStringLiteral("Остатки"));
+    residualLine = residualChart->firstLine();
+    zeroLine = residualChart->secondLine();
+    w->addTab(residualPage, QStringLiteral("Остатки"));
 }
 
 void TForm1::setUpMenuBar()
@@ -252,35 +252,37 @@ void TForm1::setUpMenuBar()
     QMenu* file = menuBar()->addMenu(QStringLiteral("&Файл"));
     RecentFiles = new RecentFilesMenu(file);
     file->addMenu(RecentFiles);
-    N15 = file->addAction(QStringLiteral("Сохранить &отчёт…"));
-    N16 = file->addAction(QStringLiteral("Сохранить расчёт в &таблицу…"));
-    N17 = file->addAction(QStringLiteral("Сохранить отчёт для &редактирования…"));
+    actions.saveReport = file->addAction(QStringLiteral("Сохранить &отчёт…"));
+    actions.saveCalculation = file->addAction(QStringLiteral("Сохранить расчёт в &таблицу…"));
+    actions.saveEditableReport = file->addAction(QStringLiteral("Сохранить отчёт для &редактирования…"));
 
     QMenu* edit = menuBar()->addMenu(QStringLiteral("&Правка"));
-    N20 = m_history->createUndoAction(edit, QStringLiteral("&Отменить"));
-    N20->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
-    N21 = m_history->createRedoAction(edit, QStringLiteral("&Повторить"));
-    N21->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
-    edit->addActions({N20, N21});
+    actions.undo = m_history->createUndoAction(edit, QStringLiteral("&Отменить"));
+    actions.undo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    actions.redo = m_history->createRedoAction(edit, QStringLiteral("&Повторить"));
+    actions.redo->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
+    edit->addActions({actions.undo, actions.redo});
 
     QMenu* windows = menuBar()->addMenu(QStringLiteral("&Окна"));
-    N10 = windows->addAction(QStringLiteral("&Прогнозирование…"));
+    actions.forecast = windows->addAction(QStringLiteral("&Прогнозирование…"));
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Справка"));
-    N11 = help->addAction(QStringLiteral("&Инструкция"));
-    N11->setShortcut(Qt::Key_F1);
-    N13 = help->addAction(QStringLiteral("Страница о &методе"));
+    actions.instruction = help->addAction(QStringLiteral("&Инструкция"));
+    actions.instruction->setShortcut(Qt::Key_F1);
+    actions.methodPage = help->addAction(QStringLiteral("Страница о &методе"));
     help->addSeparator();
-    N12 = help->addAction(QStringLiteral("О &программе…"));
+    actions.about = help->addAction(QStringLiteral("О &программе…"));
 
     connect(RecentFiles, &RecentFilesMenu::fileChosen, this, Reporting(this, &TForm1::loadObservationFile));
-    connect(N15, &QAction::triggered, this, Reporting(this, &TForm1::N15Click));
-    connect(N16, &QAction::triggered, this, Reporting(this, &TForm1::N16Click));
-    connect(N17, &QAction::triggered, this, Reporting(this, &TForm1::N17Click));
-    connect(N10, &QAction::triggered, this, Reporting(this, &TForm1::N10Click));
-    connect(N11, &QAction::triggered, this, Reporting(this, &TForm1::N11Click));
-    connect(N12, &QAction::triggered, this, Reporting(this, &TForm1::N12Click));
-    connect(N13, &QAction::triggered, this, Reporting(this, &TForm1::SpeedButton8Click));
+    connect(actions.saveReport, &QAction::triggered, this, Reporting(this, &TForm1::saveReport));
+    connect(actions.saveCalculation, &QAction::triggered, this,
+            Reporting(this, &TForm1::saveCalculationSheet));
+    connect(actions.saveEditableReport, &QAction::triggered, this,
+            Reporting(this, &TForm1::saveEditableReport));
+    connect(actions.forecast, &QAction::triggered, this, Reporting(this, &TForm1::showForecastWindow));
+    connect(actions.instruction, &QAction::triggered, this, Reporting(this, &TForm1::showInstruction));
+    connect(actions.about, &QAction::triggered, this, Reporting(this, &TForm1::showAboutBox));
+    connect(actions.methodPage, &QAction::triggered, this, Reporting(this, &TForm1::SpeedButton8Click));
 }
 
 void TForm1::setUpShortcuts()
@@ -390,11 +392,11 @@ void TForm1::showResiduals()
             largest = std::max(largest, std::fabs(residual));
         }
     }
-    const QList<QPointF> zeroLine =
+    const QList<QPointF> zero =
         residuals.isEmpty() ? QList<QPointF>() : QList<QPointF>{{0, 0}, {residuals.back().x(), 0}};
     // Symmetric about the zero line, so that signs read at a glance.
     const double half = largest > 0 ? largest : 1;
-    Chart2->draw(residuals, zeroLine, labels, model::NiceChartScale(-half, half));
+    residualChart->draw(residuals, zero, labels, model::NiceChartScale(-half, half));
 }
 
 void TForm1::fitInto(const QRect& available)
@@ -613,26 +615,26 @@ void TForm1::SpeedButton9Click()
     close();
 }
 
-void TForm1::N10Click()
+void TForm1::showForecastWindow()
 {
     Form4->show();
     Form4->raise();
     Form4->activateWindow();
 }
 
-void TForm1::N11Click()
+void TForm1::showInstruction()
 {
     Form2->show();
     Form2->raise();
     Form2->activateWindow();
 }
 
-void TForm1::N12Click()
+void TForm1::showAboutBox()
 {
     AboutBox1->exec();
 }
 
-void TForm1::N14Click()
+void TForm1::saveChartPicture()
 {
     const QString path = file_chooser::ChooseFileToSaveAs(
         {this, settings::DialogFolder(), QStringLiteral("Рисунок PNG (*.png);;Рисунок SVG (*.svg)")},
@@ -656,14 +658,14 @@ void TForm1::computeForReport()
                                      .toStdString());
 }
 
-void TForm1::N15Click()
+void TForm1::saveReport()
 {
     computeForReport();
     const QString path = file_chooser::ChooseFileToSaveAs(
         {this, settings::DialogFolder(), QStringLiteral("Документ PDF (*.pdf)")}, {QStringLiteral("pdf")});
     if (path.isEmpty())
         return;
-    if (!exporting::WriteReport(path, m_book, DecimalSeparator(), Chart1, Chart2,
+    if (!exporting::WriteReport(path, m_book, DecimalSeparator(), Chart1, residualChart,
                                 m_forecast ? m_forecast() : nullptr)) {
         Application::instance()->reportWarning(
             QStringLiteral("Сохранение отчёта отменено: файл «%1» не записан.").arg(file_names::Shown(path)));
@@ -672,7 +674,7 @@ void TForm1::N15Click()
     settings::FileUsed(path);
 }
 
-void TForm1::N16Click()
+void TForm1::saveCalculationSheet()
 {
     // Refused before the dialog when there is nothing computed to save.
     const std::string sheet =
@@ -685,7 +687,7 @@ void TForm1::N16Click()
     settings::FileUsed(path);
 }
 
-void TForm1::N17Click()
+void TForm1::saveEditableReport()
 {
     computeForReport();
     const QString path = file_chooser::ChooseFileToSaveAs(
@@ -693,7 +695,7 @@ void TForm1::N17Click()
         {QStringLiteral("odt")});
     if (path.isEmpty())
         return;
-    exporting::WriteEditableReport(path, m_book, DecimalSeparator(), Chart1, Chart2,
+    exporting::WriteEditableReport(path, m_book, DecimalSeparator(), Chart1, residualChart,
                                    m_forecast ? m_forecast() : nullptr);
     settings::FileUsed(path);
 }

@@ -38,35 +38,39 @@ public:
     double& alfa;
     double& A;
 
-    QMenu* PopupMenu1;
-    QAction* N5;
-    QAction* N7;
-    QLineSeries* Series1;
-    QLineSeries* Series2;
+    QMenu* PopupMenu1;     // the observation table's context menu
+    QAction* N5;           // «Очистить»
+    QAction* N7;           // «Загрузить»
+    QLineSeries* Series1;  // «Производство» on «График»
+    QLineSeries* Series2;  // «ПФ (Кобба-Дугласа)» on «График»
 
-    // The "Статистика" page, the chart's context menu and the "Файл" menu.
-    QWidget* TabSheet3;
-    StringGrid* StringGrid4;
+    // The "Статистика" page.
+    QWidget* statisticsPage;
+    StringGrid* statisticsGrid;
     // The "Остатки" page: residuals by year about the zero line.
-    QWidget* TabSheet4;
-    YearChartView* Chart2;
-    QLineSeries* Series3;
-    QLineSeries* Series4;
-    QMenu* PopupMenu2;
-    QAction* N14;  // "Сохранить график…"
-    QAction* N15;  // "Сохранить отчёт…"
-    QAction* N16;  // "Сохранить расчёт в таблицу…": an .xlsx with live formulas
-    QAction* N17;  // "Сохранить отчёт для редактирования…": an .odt with the worked solution
+    QWidget* residualPage;
+    YearChartView* residualChart;
+    QLineSeries* residualLine;
+    QLineSeries* zeroLine;
+    // The chart's context menu.
+    QMenu* chartMenu;
     RecentFilesMenu* RecentFiles;  // "Недавние файлы", the observation files used last
 
-    // The menu bar: forecast window, instruction (F1), about box, the method page.
-    QAction* N10;
-    QAction* N11;
-    QAction* N12;
-    QAction* N13;
-    // "Правка": undo (Ctrl+Z) and redo (Ctrl+Shift+Z) of the observations.
-    QAction* N20;
-    QAction* N21;
+    // The commands of the menu bar and of the chart's context menu.
+    struct {
+        QAction* saveReport;  // «Сохранить отчёт…»
+        // «Сохранить расчёт в таблицу…»: an .xlsx with live formulas.
+        QAction* saveCalculation;
+        // «Сохранить отчёт для редактирования…»: an .odt with the worked solution.
+        QAction* saveEditableReport;
+        QAction* undo;         // «Отменить» (Ctrl+Z) a change of the observations
+        QAction* redo;         // «Повторить» (Ctrl+Shift+Z)
+        QAction* forecast;     // «Прогнозирование…»: the forecast window
+        QAction* instruction;  // «Инструкция» (F1)
+        QAction* methodPage;   // «Страница о методе»
+        QAction* about;        // «О программе…»: the about box
+        QAction* saveChart;    // «Сохранить график…»
+    } actions{};
 
     void FormShow();
     // Sizes the window to its client area and menu bar, or to `available` (less the
@@ -78,26 +82,26 @@ public:
     void LabeledEdit1Change(const QString& text);
     void LabeledEdit1KeyPress(char32_t& key);
     void StringGrid1KeyPress(char32_t& key);
-    void SpeedButton2Click();
-    void SpeedButton5Click();
-    void SpeedButton6Click();
-    void SpeedButton7Click();
-    void SpeedButton8Click();
-    void SpeedButton9Click();
-    void N5Click();
-    void N7Click();
-    void N14Click();
-    void N15Click();
-    void N16Click();
-    void N17Click();
+    void SpeedButton2Click();  // «Вычислить»
+    void SpeedButton5Click();  // «Новая»
+    void SpeedButton6Click();  // «Окрыть»
+    void SpeedButton7Click();  // «Сохранить»
+    void SpeedButton8Click();  // «О программе»: the page on the method in the browser
+    void SpeedButton9Click();  // «Выход»
+    void N5Click();            // «Очистить»
+    void N7Click();            // «Загрузить»
+    void saveChartPicture();
+    void saveReport();
+    void saveCalculationSheet();
+    void saveEditableReport();
     // "Окрыть" once the file is chosen; also a file named on the command line.
     // A .csv, .xlsx or .ods file loads through loadSpreadsheet.
     void loadObservationFile(const QString& path);
     void StringGrid1Paste(const std::string& text, int column, int row);
     void StringGrid1SetEditText(int column, int row, const std::string& text);
-    void N10Click();
-    void N11Click();
-    void N12Click();
+    void showForecastWindow();
+    void showInstruction();
+    void showAboutBox();
 
 signals:
     // The window was closed: the program ends with it.

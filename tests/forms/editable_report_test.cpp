@@ -39,15 +39,16 @@ TEST_F(EditableReportTest, IsAnOpenDocumentWithTheReportTheWorkedSolutionAndTheC
 {
     QMenu* first = window->menuBar()->actions().front()->menu();
     ASSERT_NE(first, nullptr);
-    EXPECT_TRUE(first->actions().contains(window->N17));
-    EXPECT_EQ(window->N17->text(), QStringLiteral("Сохранить отчёт для &редактирования…"));
+    EXPECT_TRUE(first->actions().contains(action(u"Сохранить отчёт для редактирования…")));
+    EXPECT_EQ(action(u"Сохранить отчёт для редактирования…")->text(),
+              QStringLiteral("Сохранить отчёт для &редактирования…"));
 
     computeExample();
     model::Table forecast(model::ForecastColumn::kCount);
     forecast.setCell(model::ForecastColumn::kY, 1, "220,904191");
     window->setForecastSource([&forecast] { return &forecast; });
     saveChoice = path(u"report"_s);
-    window->N17->trigger();
+    action(u"Сохранить отчёт для редактирования…")->trigger();
     ASSERT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
     EXPECT_EQ(requests.back().filter, QStringLiteral("Документ OpenDocument (*.odt)"));
 
@@ -65,7 +66,7 @@ TEST_F(EditableReportTest, IsAnOpenDocumentWithTheReportTheWorkedSolutionAndTheC
     const std::string content = savedContent(u"report.odt"_s);
     // Each chart keeps its shape on the page, as it has in the window.
     const std::pair<const char*, QWidget*> charts[] = {{"chart.png", window->Chart1},
-                                                       {"residuals.png", window->Chart2}};
+                                                       {"residuals.png", window->residualChart}};
     for (const auto& [name, chart] : charts) {
         SCOPED_TRACE(name);
         std::smatch frame;
@@ -85,17 +86,18 @@ TEST_F(EditableReportTest, IsAnOpenDocumentWithTheReportTheWorkedSolutionAndTheC
 TEST_F(EditableReportTest, HoldsTheResultsOfTheDataItShows)
 {
     computeExample();
-    window->SpeedButton5->click();
+    button(u"Новая")->click();
     typeSmallDataSet();
     saveChoice = path(u"small.odt"_s);
-    window->N17->trigger();
+    action(u"Сохранить отчёт для редактирования…")->trigger();
     ASSERT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
     const std::string content = savedContent(u"small.odt"_s);
     EXPECT_TRUE(contains(content, "Y=2,147193*(K^0,500000)*(L^0,500000)"));
     EXPECT_FALSE(contains(content, "0,254133")) << "the 1928 data's a";
 
     // Data with an empty cell have no results: no document, and no dialog before saying so.
-    expectReportRefusedForAnEmptyCell(window->N17, QStringLiteral("empty.odt"));
+    expectReportRefusedForAnEmptyCell(action(u"Сохранить отчёт для редактирования…"),
+                                      QStringLiteral("empty.odt"));
 }
 
 // LibreOffice opens the document and finds in it what the window shows and
@@ -104,7 +106,7 @@ TEST_F(EditableReportTest, LibreOfficeReadsTheFiguresInIt)
 {
     computeExample();
     saveChoice = path(u"report.odt"_s);
-    window->N17->trigger();
+    action(u"Сохранить отчёт для редактирования…")->trigger();
     ASSERT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
 
     const std::filesystem::path text = spreadsheet_files::ConvertWithLibreOffice(

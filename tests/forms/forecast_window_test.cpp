@@ -32,6 +32,9 @@ protected:
         GuiTest::TearDown();
     }
 
+    // The forecast window's button with `caption`, as the window shows it.
+    QAbstractButton* button(QStringView caption) const { return buttonIn(*window, caption); }
+
     // Puts K and L into data rows 1, 2, ... as a program would, bypassing the key filter.
     void fill(std::initializer_list<std::pair<const char*, const char*>> rows)
     {
@@ -88,7 +91,7 @@ TEST_F(ForecastWindowTest, HasTheLayoutAndHeadersOfTheForecastWindow)
 TEST_F(ForecastWindowTest, BeforeAnyEstimationEveryForecastIsZero)
 {
     fill({{"100", "50"}, {"3,5", "2"}});
-    window->SpeedButton1->click();
+    button(u"Расчитать")->click();
     EXPECT_EQ(forecast(1), u"0,000000"_s);
     EXPECT_EQ(forecast(2), u"0,000000"_s);
     EXPECT_EQ(interval(1), QStringLiteral("не определяется"));
@@ -98,12 +101,12 @@ TEST_F(ForecastWindowTest, BeforeAnyEstimationEveryForecastIsZero)
 TEST_F(ForecastWindowTest, ShowsThePredictionIntervalOfTheFitBesideTheForecast)
 {
     openChoice = QStringLiteral(COBB_EXAMPLES_DIR "/cobb-douglas-1928.txt");
-    main->SpeedButton6->click();
-    main->SpeedButton2->click();
+    buttonIn(*main, u"Окрыть")->click();
+    buttonIn(*main, u"Вычислить")->click();
     ASSERT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
 
     fill({{"450", "170"}, {"200", "130"}});
-    window->SpeedButton1->click();
+    button(u"Расчитать")->click();
     // R: exp(predict(lm(z ~ x), data.frame(x = log(450 / 170)), interval = "prediction")) * 170
     // gives 220,904335 in [193,866675; 251,712808]; these rest on the six-decimal logarithms.
     EXPECT_EQ(forecast(1), u"220,904191"_s);
@@ -120,7 +123,7 @@ TEST_F(ForecastWindowTest, UsesTheCoefficientsEstimatedWhenPressed)
     for (int row = 1; row <= 3; ++row)
         for (int column = model::ObservationColumn::kY; column <= model::ObservationColumn::kL; ++column)
             observations.setCell(column, row, data[row - 1][column - 1]);
-    main->SpeedButton2->click();
+    buttonIn(*main, u"Вычислить")->click();
     ASSERT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
     const double a = main->alfa;
     const double A = main->A;
@@ -128,7 +131,7 @@ TEST_F(ForecastWindowTest, UsesTheCoefficientsEstimatedWhenPressed)
     ASSERT_GT(A, 0);
 
     fill({{"100", "50"}, {"0", "7"}, {"2,5", "0"}});
-    window->SpeedButton1->click();
+    button(u"Расчитать")->click();
     EXPECT_EQ(forecast(1), expected(a, A, 100, 50));
     EXPECT_EQ(forecast(2), u"0,000000"_s);
     EXPECT_EQ(forecast(3), u"0,000000"_s);
@@ -137,7 +140,7 @@ TEST_F(ForecastWindowTest, UsesTheCoefficientsEstimatedWhenPressed)
     main->alfa = 0.5;
     main->A = 2;
     EXPECT_EQ(forecast(1), expected(a, A, 100, 50));
-    window->SpeedButton1->click();
+    button(u"Расчитать")->click();
     EXPECT_EQ(forecast(1), u"141,421356"_s);
 }
 
@@ -147,7 +150,7 @@ TEST_F(ForecastWindowTest, RowWithoutLabourEndsTheForecast)
     main->A = 1;
     fill({{"4", "9"}, {"16", ""}, {"25", "36"}});
     window->table().setCell(model::ForecastColumn::kY, 3, "old");
-    window->SpeedButton1->click();
+    button(u"Расчитать")->click();
     EXPECT_EQ(forecast(1), u"6,000000"_s);
     EXPECT_EQ(forecast(2), u""_s);
     EXPECT_EQ(forecast(3), u"old"_s);
@@ -173,7 +176,7 @@ TEST_F(ForecastWindowTest, FaultInARowIsReportedAndRowsAboveKeepTheirForecast)
         fill({{"4", "9"}, {test.k, test.l}, {"25", "36"}});
         for (int row = 1; row <= 3; ++row)
             window->table().setCell(model::ForecastColumn::kY, row, "");
-        deliver([&] { window->SpeedButton1->click(); });
+        deliver([&] { button(u"Расчитать")->click(); });
         ASSERT_EQ(errors.size(), 1) << test.k;
         EXPECT_TRUE(errors.front().contains(QString::fromUtf8(test.message))) << errors.front().toStdString();
         EXPECT_TRUE(errors.front().contains(QStringLiteral("Строка 2"))) << errors.front().toStdString();
@@ -232,10 +235,10 @@ TEST_F(ForecastWindowTest, ClearEmptiesEveryRowAndLeavesOneNumberedRow)
     main->alfa = 0.5;
     main->A = 1;
     fill({{"4", "9"}, {"16", "1"}, {"25", "36"}});
-    window->SpeedButton1->click();
+    button(u"Расчитать")->click();
     ASSERT_EQ(forecast(3), u"30,000000"_s);
 
-    window->SpeedButton2->click();
+    button(u"Очистить")->click();
     EXPECT_EQ(window->LabeledEdit1->text(), u"1"_s);
     EXPECT_EQ(rows(), 1);
     EXPECT_EQ(cellText(window->StringGrid1, model::ForecastColumn::kYear, 1), u"1"_s);
@@ -250,7 +253,7 @@ TEST_F(ForecastWindowTest, ClearEmptiesEveryRowAndLeavesOneNumberedRow)
     window->LabeledEdit1->setText(u"1"_s);
     window->table().setCell(model::ForecastColumn::kYear, 1, "2021");
     window->table().setCell(model::ForecastColumn::kK, 1, "5");
-    window->SpeedButton2->click();
+    button(u"Очистить")->click();
     EXPECT_EQ(cellText(window->StringGrid1, model::ForecastColumn::kYear, 1), u"1"_s);
     EXPECT_EQ(cellText(window->StringGrid1, model::ForecastColumn::kK, 1), u""_s);
 }
@@ -271,7 +274,7 @@ TEST_F(ForecastWindowTest, CountFieldHasNoKeyFilter)
 
 TEST_F(ForecastWindowTest, ExitHidesTheWindow)
 {
-    window->SpeedButton4->click();
+    button(u"Выход")->click();
     EXPECT_FALSE(window->isVisible());
 }
 

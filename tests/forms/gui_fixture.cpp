@@ -3,6 +3,8 @@
 #include "forms/controls/string_grid.h"
 #include "model/table.h"
 
+#include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QFile>
 #include <QLineEdit>
@@ -10,6 +12,8 @@
 #include <QSettings>
 #include <QTest>
 #include <QWidget>
+
+#include <stdexcept>
 
 void GuiTest::SetUp()
 {
@@ -103,4 +107,36 @@ QByteArray GuiTest::contents(const QString& file)
 QString GuiTest::cellText(StringGrid* grid, int column, int row)
 {
     return QString::fromStdString(grid->table().cell(column, row));
+}
+
+namespace {
+
+// The one of `candidates` that `shows` says shows `caption`.
+template <typename Control, typename Shows>
+Control* OnlyOne(const QList<Control*>& candidates, QStringView caption, Shows shows)
+{
+    QList<Control*> found;
+    for (Control* candidate : candidates)
+        if (shows(QString(candidate->text()).remove(u'&').trimmed()))
+            found.append(candidate);
+    if (found.size() != 1)
+        throw std::logic_error(
+            QStringLiteral("%1 controls show «%2»").arg(found.size()).arg(caption).toStdString());
+    return found.front();
+}
+
+}  // namespace
+
+QAbstractButton* GuiTest::buttonIn(const QWidget& window, QStringView caption)
+{
+    return OnlyOne(window.findChildren<QAbstractButton*>(), caption,
+                   [caption](const QString& shown) { return shown == caption; });
+}
+
+QAction* GuiTest::actionIn(const QWidget& window, QStringView caption)
+{
+    // «Отменить вставку» is the undo command while a paste can be undone.
+    const QString named = caption.toString() + u' ';
+    return OnlyOne(window.findChildren<QAction*>(), caption,
+                   [&](const QString& shown) { return shown == caption || shown.startsWith(named); });
 }

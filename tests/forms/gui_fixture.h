@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QStringList>
+#include <QStringView>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QUrl>
@@ -14,7 +15,10 @@
 #include <functional>
 
 class StringGrid;
+class QAbstractButton;
+class QAction;
 class QLineEdit;
+class QWidget;
 
 // Drives real windows offscreen. Error and warning boxes are recorded instead of shown,
 // the browser and the file dialogs are replaced (a dialog "chooses"
@@ -34,6 +38,12 @@ protected:
     // Runs an action as an event, so that an error it throws is reported as the program reports it.
     static void deliver(const std::function<void()>& action);
     static QString cellText(StringGrid* grid, int column, int row);
+    // The button or the command of `window` with `caption` as the window shows
+    // it (without the mnemonic's "&"); a command that names what it undoes or
+    // redoes after its caption is found by the caption alone. Throws unless
+    // exactly one control has it.
+    static QAbstractButton* buttonIn(const QWidget& window, QStringView caption);
+    static QAction* actionIn(const QWidget& window, QStringView caption);
     // A file in the test's temporary folder, and what a file holds (empty when it cannot be read).
     QString path(const QString& name) const { return folder.filePath(name); }
     static QByteArray contents(const QString& file);

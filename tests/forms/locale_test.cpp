@@ -59,6 +59,8 @@ protected:
         return QString::fromUtf8(digits).replace(u',', GetParam().separator);
     }
 
+    QAbstractButton* button(QStringView caption) const { return buttonIn(*window, caption); }
+
     std::unique_ptr<TForm1> window;
 };
 
@@ -74,14 +76,14 @@ TEST_P(LocaleTest, OneSeparatorIsTypedShownSavedAndDrawn)
     EXPECT_EQ(cellText(window->StringGrid1, model::ObservationColumn::kYear, 1), u"15"_s);
     EXPECT_EQ(cellText(window->StringGrid1, model::ObservationColumn::kY, 2), number("3,5"));
 
-    window->SpeedButton2->click();
+    button(u"Вычислить")->click();
     EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
     EXPECT_EQ(window->Label2->text(), number("a=0,500000"));
     EXPECT_EQ(cellText(window->StringGrid3, model::CalculationColumn::kX, 2), number("0,693147"));
     EXPECT_TRUE(window->Chart1->chart()->localizeNumbers());
     EXPECT_EQ(window->Chart1->chart()->locale().decimalPoint(), QString(GetParam().separator));
 
-    window->SpeedButton7->click();
+    button(u"Сохранить")->click();
     QFile saved(folder.filePath(u"data.txt"_s));
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(saved.readAll()), number("2:1:1\r\n3,5:2:1\r\n8:8:2\r\n"));

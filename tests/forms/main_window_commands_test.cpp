@@ -22,7 +22,7 @@ TEST_F(MainWindowCommandsTest, ComputeShowsCoefficientsTablesAndChart)
 {
     typeSmallDataSet();
     typeIntoCell(window->StringGrid1, model::ObservationColumn::kYear, 1, u"2001"_s);
-    window->SpeedButton2->click();
+    button(u"Вычислить")->click();
 
     EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
     EXPECT_EQ(window->Label2->text(), u"a=0,500000"_s);
@@ -48,14 +48,14 @@ TEST_F(MainWindowCommandsTest, ComputeShowsCoefficientsTablesAndChart)
     EXPECT_EQ(years->categoriesLabels(), (QStringList{u"2001"_s, u"2"_s, u"3"_s}));
 
     // A second run draws the same lines, not twice as many points.
-    window->SpeedButton2->click();
+    button(u"Вычислить")->click();
     EXPECT_EQ(window->Series1->count(), 3);
     EXPECT_EQ(window->StringGrid3->model()->rowCount(), 4);
 
     // A year text of any length is cut on the chart; the tables keep it whole.
     const std::string longYear(100000, '7');
     window->workbook().observations.setCell(model::ObservationColumn::kYear, 2, longYear);
-    window->SpeedButton2->click();
+    button(u"Вычислить")->click();
     EXPECT_EQ(years->categoriesLabels(),
               (QStringList{u"2001"_s, QString(24, u'7') + QStringLiteral("…"), u"3"_s}));
     EXPECT_EQ(window->workbook().fit.cell(model::FitColumn::kYear, 2), longYear);
@@ -64,9 +64,9 @@ TEST_F(MainWindowCommandsTest, ComputeShowsCoefficientsTablesAndChart)
 TEST_F(MainWindowCommandsTest, FailedComputeShowsTheMessageAndWhatWasWritten)
 {
     typeSmallDataSet();
-    window->SpeedButton2->click();
+    button(u"Вычислить")->click();
     window->workbook().observations.setCell(model::ObservationColumn::kL, 2, "0");
-    deliver([this] { window->SpeedButton2->click(); });
+    deliver([this] { button(u"Вычислить")->click(); });
 
     ASSERT_EQ(errors.size(), 1);
     EXPECT_TRUE(errors.front().startsWith(u"Floating point division by zero\n"_s))
@@ -92,7 +92,7 @@ TEST_F(MainWindowCommandsTest, ComputeShowsTheBusyCursorUntilTheResultsAreDrawn)
                 const QCursor* cursor = QGuiApplication::overrideCursor();
                 whileDrawn.append(cursor ? cursor->shape() : Qt::ArrowCursor);
             });
-        deliver([this] { window->SpeedButton2->click(); });
+        deliver([this] { button(u"Вычислить")->click(); });
         QObject::disconnect(watch);
         errors.clear();
         EXPECT_EQ(whileDrawn, QList<Qt::CursorShape>{Qt::WaitCursor});
@@ -103,8 +103,8 @@ TEST_F(MainWindowCommandsTest, ComputeShowsTheBusyCursorUntilTheResultsAreDrawn)
 TEST_F(MainWindowCommandsTest, ClearAfterAComputationKeepsTheChartAndFitTable)
 {
     typeSmallDataSet();
-    window->SpeedButton2->click();
-    window->N5->trigger();
+    button(u"Вычислить")->click();
+    action(u"Очистить")->trigger();
 
     EXPECT_EQ(window->LabeledEdit1->text(), u"1"_s);
     ASSERT_EQ(window->StringGrid1->model()->rowCount(), 1);
@@ -125,7 +125,7 @@ TEST_F(MainWindowCommandsTest, NewWithOneRowEmptiesItAndTheFitTable)
     typeIntoCell(window->StringGrid1, model::ObservationColumn::kY, 1, u"5"_s);
     window->workbook().fit.setCell(model::FitColumn::kY, 1, "5");
     window->Label2->setText(u"a=1"_s);
-    window->SpeedButton5->click();
+    button(u"Новая")->click();
 
     EXPECT_EQ(cellText(window->StringGrid1, model::ObservationColumn::kYear, 1), u""_s);
     EXPECT_EQ(cellText(window->StringGrid1, model::ObservationColumn::kY, 1), u""_s);
@@ -138,19 +138,19 @@ TEST_F(MainWindowCommandsTest, SavesTheTableAndLoadsItBack)
     typeSmallDataSet();
     typeIntoCell(window->StringGrid1, model::ObservationColumn::kYear, 2, u"1999"_s);
     saveChoice = path(u"data"_s);
-    window->SpeedButton7->click();
+    button(u"Сохранить")->click();
     EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
     EXPECT_EQ(contents(path(u"data.txt"_s)), "2:1:1\r\n3,5:2:1\r\n8:8:2\r\n");
 
-    window->SpeedButton5->click();
+    button(u"Новая")->click();
     openChoice = path(u"data.txt"_s);
-    window->SpeedButton6->click();
+    button(u"Окрыть")->click();
     EXPECT_EQ(window->LabeledEdit1->text(), u"3"_s);
     ASSERT_EQ(window->StringGrid1->model()->rowCount(), 3);
     EXPECT_EQ(cellText(window->StringGrid1, model::ObservationColumn::kY, 2), u"3,5"_s);
     EXPECT_EQ(cellText(window->StringGrid1, model::ObservationColumn::kYear, 2),
               u"2"_s);  // the year is not kept in the file
-    window->SpeedButton2->click();
+    button(u"Вычислить")->click();
     EXPECT_EQ(window->Label2->text(), u"a=0,500000"_s);
 }
 
@@ -160,7 +160,7 @@ TEST_F(MainWindowCommandsTest, SavingKeepsATxtNameAndAsksBeforeReplacingAnExtend
     write(path(u"data.txt"_s), "old");
 
     saveChoice = path(u"data.txt"_s);
-    window->SpeedButton7->click();
+    button(u"Сохранить")->click();
     EXPECT_FALSE(QFile::exists(path(u"data.txt.txt"_s)));
     EXPECT_EQ(contents(path(u"data.txt"_s)), "7::\r\n");
     EXPECT_TRUE(overwriteQuestions.isEmpty());  // the dialog asked about this very name
@@ -168,19 +168,19 @@ TEST_F(MainWindowCommandsTest, SavingKeepsATxtNameAndAsksBeforeReplacingAnExtend
     write(path(u"data.txt"_s), "old");
     saveChoice = path(u"data"_s);
     overwriteAnswer = false;
-    window->SpeedButton7->click();
+    button(u"Сохранить")->click();
     EXPECT_EQ(overwriteQuestions, QStringList{path(u"data.txt"_s)});
     EXPECT_EQ(contents(path(u"data.txt"_s)), "old");
 
     overwriteAnswer = true;
-    window->SpeedButton7->click();
+    button(u"Сохранить")->click();
     EXPECT_EQ(contents(path(u"data.txt"_s)), "7::\r\n");
 }
 
 TEST_F(MainWindowCommandsTest, FailedSaveNamesTheFile)
 {
     saveChoice = path(u"missing/data"_s);
-    deliver([this] { window->SpeedButton7->click(); });
+    deliver([this] { button(u"Сохранить")->click(); });
     ASSERT_EQ(errors.size(), 1);
     EXPECT_EQ(
         errors.front(),
@@ -191,10 +191,10 @@ TEST_F(MainWindowCommandsTest, FailedSaveNamesTheFile)
 TEST_F(MainWindowCommandsTest, CancelledOrVanishedLoadKeepsTheData)
 {
     typeSmallDataSet();
-    window->SpeedButton2->click();
+    button(u"Вычислить")->click();
     for (const QString& choice : {QString(), path(u"vanished.txt"_s)}) {
         openChoice = choice;
-        window->N7->trigger();
+        action(u"Загрузить")->trigger();
         EXPECT_EQ(window->LabeledEdit1->text(), u"3"_s);
         EXPECT_EQ(cellText(window->StringGrid1, model::ObservationColumn::kY, 3), u"8"_s);
         EXPECT_EQ(window->Label2->text(), u"a=0,500000"_s);
@@ -206,7 +206,7 @@ TEST_F(MainWindowCommandsTest, TooLongFileIsRefusedAndChangesNothing)
     typeSmallDataSet();
     write(path(u"long.txt"_s), QByteArray("1:1:1\n").repeated(model::kMaxObservationCount + 1));
     openChoice = path(u"long.txt"_s);
-    deliver([this] { window->N7->trigger(); });
+    deliver([this] { action(u"Загрузить")->trigger(); });
     ASSERT_EQ(errors.size(), 1);
     EXPECT_TRUE(errors.front().contains(QString::number(model::kMaxObservationCount)))
         << errors.front().toStdString();
@@ -240,7 +240,7 @@ TEST_F(MainWindowCommandsTest, LoadingTellsOnceOfLinesThatAreNotObservations)
         write(path(u"data.txt"_s), c.file);
         openChoice = path(u"data.txt"_s);
         warnings.clear();
-        window->SpeedButton6->click();
+        button(u"Окрыть")->click();
         EXPECT_EQ(window->LabeledEdit1->text(), c.count);
         if (c.told.isEmpty()) {
             EXPECT_TRUE(warnings.isEmpty()) << warnings.join(u'\n').toStdString();

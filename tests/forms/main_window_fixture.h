@@ -28,12 +28,16 @@ protected:
         GuiTest::TearDown();
     }
 
+    // The main window's button or command with `caption`, as the window shows it.
+    QAbstractButton* button(QStringView caption) const { return buttonIn(*window, caption); }
+    QAction* action(QStringView caption) const { return actionIn(*window, caption); }
+
     // Opens the shipped 1928 example through «Окрыть» and computes it.
     void computeExample()
     {
         openChoice = QStringLiteral(COBB_EXAMPLES_DIR "/cobb-douglas-1928.txt");
-        window->SpeedButton6->click();
-        window->SpeedButton2->click();
+        button(u"Окрыть")->click();
+        button(u"Вычислить")->click();
         ASSERT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
     }
 
@@ -41,7 +45,7 @@ protected:
     // any file dialog, and writes no file `name`.
     void expectReportRefusedForAnEmptyCell(QAction* command, const QString& name)
     {
-        window->SpeedButton5->click();
+        button(u"Новая")->click();
         typeIntoCell(window->StringGrid1, model::ObservationColumn::kY, 1, QStringLiteral("5"));
         const qsizetype dialogs = requests.size();
         saveChoice = path(name);

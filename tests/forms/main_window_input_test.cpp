@@ -69,7 +69,7 @@ TEST_F(MainWindowInputTest, ShortcutsCountTheTextOfTheCellBeingEdited)
     const Case cases[] = {{"F9, «Вычислить»", Qt::Key_F9}, {"Ctrl+S, «Сохранить»", Qt::CTRL | Qt::Key_S}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        window->SpeedButton5->click();
+        button(u"Новая")->click();
         typeAllButTheLastCell();
         QLineEdit* editor = startTyping(model::ObservationColumn::kL, 3, u"2"_s);
         ASSERT_NE(editor, nullptr);
@@ -80,7 +80,7 @@ TEST_F(MainWindowInputTest, ShortcutsCountTheTextOfTheCellBeingEdited)
     }
     // The first case computed with the typed 2, the second saved it.
     EXPECT_EQ(contents(path(u"saved.txt"_s)), "2:1:1\r\n3,5:2:1\r\n8:8:2\r\n");
-    window->SpeedButton5->click();
+    button(u"Новая")->click();
     typeAllButTheLastCell();
     QTest::keyClick(startTyping(model::ObservationColumn::kL, 3, u"2"_s), Qt::Key_F9);
     EXPECT_EQ(window->Label2->text(), u"a=0,500000"_s);
@@ -102,7 +102,7 @@ TEST_F(MainWindowInputTest, CtrlVInACellEditorPastesTheBlockInPlaceOfWhatWasType
     EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
 
     // One step of undo takes the paste back: the dropped 55 was never written.
-    window->N20->trigger();
+    action(u"Отменить")->trigger();
     EXPECT_EQ(cellText(window->StringGrid1, model::ObservationColumn::kY, 2), u""_s);
 }
 
@@ -118,7 +118,7 @@ TEST_F(MainWindowInputTest, CtrlAInTheObservationTableSelectsEveryCell)
 TEST_F(MainWindowInputTest, EveryColumnOfTheResultTablesStaysInView)
 {
     openChoice = kExample;
-    window->SpeedButton6->click();
+    button(u"Окрыть")->click();
     for (int pass = 0; pass < 2; ++pass) {
         SCOPED_TRACE(pass == 0 ? "before «Вычислить»" : "after «Вычислить»");
         window->w->setCurrentWidget(window->TabSheet1);
@@ -129,7 +129,7 @@ TEST_F(MainWindowInputTest, EveryColumnOfTheResultTablesStaysInView)
             EXPECT_LE(grid->columnViewportPosition(last) + grid->columnWidth(last), grid->viewport()->width())
                 << grid->objectName().toStdString();
         }
-        window->SpeedButton2->click();
+        button(u"Вычислить")->click();
     }
     // The wide sum « Z-Z(X)» is shortened in its middle, its exponent kept.
     EXPECT_EQ(window->StringGrid3->textElideMode(), Qt::ElideMiddle);
@@ -139,13 +139,13 @@ TEST_F(MainWindowInputTest, EveryColumnOfTheResultTablesStaysInView)
 TEST_F(MainWindowInputTest, TheReportHoldsTheResultsOfTheDataItShows)
 {
     openChoice = kExample;
-    window->SpeedButton6->click();
-    window->SpeedButton2->click();
-    window->SpeedButton5->click();
+    button(u"Окрыть")->click();
+    button(u"Вычислить")->click();
+    button(u"Новая")->click();
     typeSmallDataSet();
 
     saveChoice = path(u"report.pdf"_s);
-    window->N15->trigger();
+    action(u"Сохранить отчёт…")->trigger();
     ASSERT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
     const QString text = PdfText(contents(path(u"report.pdf"_s)));
     EXPECT_TRUE(text.contains(QStringLiteral("Y=2,147193*(K^0,500000)*(L^0,500000)")));
@@ -153,12 +153,12 @@ TEST_F(MainWindowInputTest, TheReportHoldsTheResultsOfTheDataItShows)
     EXPECT_EQ(window->Label2->text(), u"a=0,500000"_s);
 
     // Data with an empty cell have no results: no report, and no dialog before saying so.
-    expectReportRefusedForAnEmptyCell(window->N15, QStringLiteral("empty.pdf"));
+    expectReportRefusedForAnEmptyCell(action(u"Сохранить отчёт…"), QStringLiteral("empty.pdf"));
 }
 
 TEST_F(MainWindowInputTest, TheMethodPageButtonSaysWhatItOpens)
 {
-    EXPECT_EQ(window->SpeedButton8->toolTip(), QStringLiteral("Страница о методе в браузере"));
+    EXPECT_EQ(button(u"О программе")->toolTip(), QStringLiteral("Страница о методе в браузере"));
 }
 
 // The desktop's opener as it is on the user's machine: xdg-open, here a
@@ -185,7 +185,7 @@ TEST_F(MainWindowInputTest, AnOpenerThatFailsGivesTheMethodPagesPath)
                                         .arg(c.exitCode)
                                         .toUtf8());
         QFile::setPermissions(bin + u"/xdg-open"_s, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        window->SpeedButton8->click();
+        button(u"О программе")->click();
         QTRY_VERIFY(QFile::exists(ran));
         if (c.reported) {
             QTRY_COMPARE(errors.size(), 1);

@@ -52,8 +52,8 @@ TEST_F(MainWindowTest, HasTheLayoutOfTheMainWindow)
     EXPECT_FALSE(window->windowFlags() & Qt::WindowMaximizeButtonHint);
     const QStringList captions{u"Новая "_s,    u"Окрыть"_s,      u"Сохранить"_s,
                                u"Вычислить"_s, u"О программе"_s, u"Выход"_s};
-    const QList<QToolButton*> buttons{window->SpeedButton5, window->SpeedButton6, window->SpeedButton7,
-                                      window->SpeedButton2, window->SpeedButton8, window->SpeedButton9};
+    const QList<QAbstractButton*> buttons{button(u"Новая"),     button(u"Окрыть"),      button(u"Сохранить"),
+                                          button(u"Вычислить"), button(u"О программе"), button(u"Выход")};
     for (int i = 0; i < buttons.size(); ++i) {
         EXPECT_EQ(buttons[i]->text(), captions[i]);
         EXPECT_FALSE(buttons[i]->icon().isNull()) << captions[i].toStdString();
@@ -66,8 +66,8 @@ TEST_F(MainWindowTest, HasTheLayoutOfTheMainWindow)
         EXPECT_TRUE(label->isVisible());
     EXPECT_EQ(window->Label6->text(), QStringLiteral("Aср="));
     EXPECT_EQ(window->PopupMenu1->actions().size(), 2);
-    EXPECT_EQ(window->N5->text(), QStringLiteral("Очистить"));
-    EXPECT_EQ(window->N7->text(), QStringLiteral("Загрузить"));
+    EXPECT_EQ(action(u"Очистить")->text(), QStringLiteral("Очистить"));
+    EXPECT_EQ(action(u"Загрузить")->text(), QStringLiteral("Загрузить"));
     EXPECT_EQ(window->Chart1->chart()->title(), u"TChart"_s);
 }
 
@@ -195,7 +195,7 @@ TEST_F(MainWindowTest, AboutButtonOpensTheMethodPageAndChangesNothing)
     window->LabeledEdit1->setText(u"2"_s);
     window->workbook().observations.setCell(model::ObservationColumn::kY, 1, "5");
     const QStringList previousFolders = data_files::SetFolders({QStringLiteral(COBB_PROGRAM_DIR)});
-    window->SpeedButton8->click();
+    button(u"О программе")->click();
     data_files::SetFolders(previousFolders);
     ASSERT_EQ(openedUrls.size(), 1);
     EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();

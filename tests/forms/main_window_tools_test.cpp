@@ -38,7 +38,7 @@ protected:
     // The statistics page's value on the line with `label`, or a null text.
     QString statistic(const QString& label) const
     {
-        StringGrid* grid = window->StringGrid4;
+        StringGrid* grid = window->statisticsGrid;
         for (int row = 1; row <= grid->model()->rowCount(); ++row)
             if (cellText(grid, model::StatisticsColumn::kLabel, row) == label)
                 return cellText(grid, model::StatisticsColumn::kValue, row);
@@ -77,8 +77,8 @@ TEST_F(MainWindowToolsTest, TheChartsValueAxisDependsOnTheDataShownOnly)
     other.write("100:100:100\n150:130:110\n190:160:120\n");
     other.close();
     openChoice = other.fileName();
-    window->SpeedButton6->click();
-    window->SpeedButton2->click();
+    button(u"Окрыть")->click();
+    button(u"Вычислить")->click();
     ASSERT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
     EXPECT_EQ(axis(*window).maximum, 200);
     computeExample();
@@ -91,9 +91,9 @@ TEST_F(MainWindowToolsTest, TheChartsValueAxisDependsOnTheDataShownOnly)
 TEST_F(MainWindowToolsTest, ComputeFillsTheStatisticsPageAndClearAndNewEmptyIt)
 {
     ASSERT_EQ(window->w->count(), 4);
-    EXPECT_EQ(window->w->widget(2), window->TabSheet3);
+    EXPECT_EQ(window->w->widget(2), window->statisticsPage);
     EXPECT_EQ(window->w->tabText(2), QStringLiteral("Статистика"));
-    EXPECT_EQ(window->StringGrid4->model()->rowCount(), 0);
+    EXPECT_EQ(window->statisticsGrid->model()->rowCount(), 0);
 
     computeExample();
     EXPECT_EQ(statistic(u"a"_s), u"0,254133"_s);
@@ -107,12 +107,12 @@ TEST_F(MainWindowToolsTest, ComputeFillsTheStatisticsPageAndClearAndNewEmptyIt)
     EXPECT_EQ(statistic(QStringLiteral("    24")),
               QStringLiteral("Ŷ = 209,808492; MPK = 0,123711; MPL = 0,971983"));
 
-    window->N5->trigger();
-    EXPECT_EQ(window->StringGrid4->model()->rowCount(), 0);
+    action(u"Очистить")->trigger();
+    EXPECT_EQ(window->statisticsGrid->model()->rowCount(), 0);
 
     computeExample();
-    window->SpeedButton5->click();
-    EXPECT_EQ(window->StringGrid4->model()->rowCount(), 0);
+    button(u"Новая")->click();
+    EXPECT_EQ(window->statisticsGrid->model()->rowCount(), 0);
 }
 
 // No line of the page is cut: headings, labels, values and readings fit their columns. Solow's series fails
@@ -120,11 +120,11 @@ TEST_F(MainWindowToolsTest, ComputeFillsTheStatisticsPageAndClearAndNewEmptyIt)
 TEST_F(MainWindowToolsTest, TheStatisticsPageShowsEveryLineWhole)
 {
     openChoice = QStringLiteral(COBB_EXAMPLES_DIR "/solow-1957.txt");
-    window->SpeedButton6->click();
-    window->SpeedButton2->click();
+    button(u"Окрыть")->click();
+    button(u"Вычислить")->click();
     ASSERT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
-    window->w->setCurrentWidget(window->TabSheet3);
-    StringGrid* grid = window->StringGrid4;
+    window->w->setCurrentWidget(window->statisticsPage);
+    StringGrid* grid = window->statisticsGrid;
     ASSERT_GT(grid->model()->rowCount(), 100);
     const QFontMetrics metrics(grid->font());
     for (const int column : {model::StatisticsColumn::kLabel, model::StatisticsColumn::kValue}) {
@@ -144,25 +144,25 @@ TEST_F(MainWindowToolsTest, AComputationThatStopsShowsNoStatistics)
 {
     computeExample();
     window->workbook().observations.setCell(model::ObservationColumn::kK, 5, "");
-    window->SpeedButton2->click();
-    EXPECT_EQ(window->StringGrid4->model()->rowCount(), 0);
-    EXPECT_EQ(window->Series3->count(), 0);
-    EXPECT_EQ(window->Series4->count(), 0);
+    button(u"Вычислить")->click();
+    EXPECT_EQ(window->statisticsGrid->model()->rowCount(), 0);
+    EXPECT_EQ(window->residualLine->count(), 0);
+    EXPECT_EQ(window->zeroLine->count(), 0);
 }
 
 TEST_F(MainWindowToolsTest, TheResidualPageChartsEachYearsResidualAboutZero)
 {
-    EXPECT_EQ(window->w->widget(3), window->TabSheet4);
+    EXPECT_EQ(window->w->widget(3), window->residualPage);
     EXPECT_EQ(window->w->tabText(3), QStringLiteral("Остатки"));
     computeExample();
     const std::vector<double>& residuals = window->workbook().diagnostics->residuals;
-    ASSERT_EQ(window->Series3->count(), 24);
+    ASSERT_EQ(window->residualLine->count(), 24);
     for (int i = 0; i < 24; ++i)
-        EXPECT_EQ(window->Series3->at(i), QPointF(i, residuals[static_cast<std::size_t>(i)])) << i;
+        EXPECT_EQ(window->residualLine->at(i), QPointF(i, residuals[static_cast<std::size_t>(i)])) << i;
     // Row 2 of the calculation table shows Z − Z(X) = −0,058180.
-    EXPECT_NEAR(window->Series3->at(1).y(), -0.05818, 1e-6);
-    EXPECT_EQ(window->Series4->points(), QList<QPointF>({{0, 0}, {23, 0}}));
-    const auto* values = static_cast<QValueAxis*>(window->Chart2->chart()->axes(Qt::Vertical).front());
+    EXPECT_NEAR(window->residualLine->at(1).y(), -0.05818, 1e-6);
+    EXPECT_EQ(window->zeroLine->points(), QList<QPointF>({{0, 0}, {23, 0}}));
+    const auto* values = static_cast<QValueAxis*>(window->residualChart->chart()->axes(Qt::Vertical).front());
     EXPECT_EQ(values->min(), -values->max());
     EXPECT_GE(values->max(), *std::max_element(residuals.begin(), residuals.end()));
     EXPECT_LE(values->min(), *std::min_element(residuals.begin(), residuals.end()));
@@ -210,7 +210,7 @@ TEST_F(MainWindowToolsTest, CtrlVPastesABlockAtTheCurrentCellAndRaisesTheCount)
     EXPECT_EQ(window->StringGrid3->model()->rowCount(), 3);
     EXPECT_EQ(cellText(grid, model::ObservationColumn::kY, 2), u"3,5"_s);
     EXPECT_EQ(cellText(grid, model::ObservationColumn::kYear, 3), u"3"_s);
-    window->SpeedButton2->click();
+    button(u"Вычислить")->click();
     EXPECT_EQ(window->Label2->text(), u"a=0,500000"_s);
 }
 
@@ -239,12 +239,12 @@ TEST_F(MainWindowToolsTest, CopiedObservationsPasteBackIntoANewTable)
                                                   grid->model()->index(23, model::ObservationColumn::kL)),
                                    QItemSelectionModel::ClearAndSelect);
     press(grid, QKeySequence::Copy);
-    window->SpeedButton5->click();
+    button(u"Новая")->click();
     grid->setCurrentIndex(grid->model()->index(0, model::ObservationColumn::kY));
     press(grid, QKeySequence::Paste);
 
     EXPECT_EQ(window->LabeledEdit1->text(), u"24"_s);
-    window->SpeedButton2->click();
+    button(u"Вычислить")->click();
     EXPECT_EQ(window->Label2->text(), u"a=0,254133"_s);
 }
 
@@ -273,11 +273,11 @@ TEST_F(MainWindowToolsTest, TheChartsMenuSavesPngAndSvgPictures)
 {
     computeExample();
     EXPECT_EQ(window->Chart1->contextMenuPolicy(), Qt::CustomContextMenu);
-    ASSERT_TRUE(window->PopupMenu2->actions().contains(window->N14));
-    EXPECT_EQ(window->N14->text(), QStringLiteral("Сохранить график…"));
+    ASSERT_TRUE(window->chartMenu->actions().contains(action(u"Сохранить график…")));
+    EXPECT_EQ(action(u"Сохранить график…")->text(), QStringLiteral("Сохранить график…"));
 
     saveChoice = path(u"chart"_s);
-    window->N14->trigger();
+    action(u"Сохранить график…")->trigger();
     const QByteArray png = contents(path(u"chart.png"_s));
     EXPECT_TRUE(png.startsWith("\x89PNG\r\n\x1a\n")) << png.left(8).toHex().toStdString();
     QImage picture;
@@ -285,7 +285,7 @@ TEST_F(MainWindowToolsTest, TheChartsMenuSavesPngAndSvgPictures)
     EXPECT_EQ(picture.size(), window->Chart1->size() * 3);
 
     saveChoice = path(u"chart.SVG"_s);
-    window->N14->trigger();
+    action(u"Сохранить график…")->trigger();
     const QByteArray svg = contents(path(u"chart.SVG"_s));
     EXPECT_TRUE(svg.contains("<svg")) << svg.left(200).toStdString();
     EXPECT_TRUE(svg.contains(QStringLiteral("ПФ (Кобба-Дугласа)").toUtf8()));
@@ -297,8 +297,8 @@ TEST_F(MainWindowToolsTest, TheReportIsAnA4PdfWithTheResults)
     QMenu* first = window->menuBar()->actions().front()->menu();
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->title(), QStringLiteral("&Файл"));
-    EXPECT_TRUE(first->actions().contains(window->N15));
-    EXPECT_EQ(window->N15->text(), QStringLiteral("Сохранить &отчёт…"));
+    EXPECT_TRUE(first->actions().contains(action(u"Сохранить отчёт…")));
+    EXPECT_EQ(action(u"Сохранить отчёт…")->text(), QStringLiteral("Сохранить &отчёт…"));
 
     computeExample();
     // The report asks for the forecast window's table, as start-up wires it.
@@ -306,7 +306,7 @@ TEST_F(MainWindowToolsTest, TheReportIsAnA4PdfWithTheResults)
     forecast.setCell(model::ForecastColumn::kY, 1, "220,904191");
     window->setForecastSource([&forecast] { return &forecast; });
     saveChoice = path(u"report"_s);
-    window->N15->trigger();
+    action(u"Сохранить отчёт…")->trigger();
     ASSERT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
     ASSERT_EQ(requests.back().filter, QStringLiteral("Документ PDF (*.pdf)"));
 
@@ -380,7 +380,7 @@ TEST_F(MainWindowToolsTest, AFailedSaveNamesTheFile)
 {
     computeExample();
     saveChoice = path(u"missing/report.pdf"_s);
-    deliver([this] { window->N15->trigger(); });
+    deliver([this] { action(u"Сохранить отчёт…")->trigger(); });
     ASSERT_EQ(errors.size(), 1);
     EXPECT_EQ(
         errors.front(),
@@ -416,7 +416,7 @@ TEST_F(MainWindowToolsTest, TheReportShowsItsPagesAndACancelledOneWritesNothing)
             }
         });
         watcher.start();
-        window->N15->trigger();
+        action(u"Сохранить отчёт…")->trigger();
         watcher.stop();
 
         EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
@@ -454,7 +454,7 @@ TEST_F(MainWindowToolsTest, ADroppedObservationFileLoadsAsOpenDoes)
     // Qt hands a drag to the first widget under it that takes drops: over the
     // charts and the tables that must be the window itself.
     for (QWidget* over :
-         {window->Chart1->viewport(), window->Chart2->viewport(), window->StringGrid1->viewport()}) {
+         {window->Chart1->viewport(), window->residualChart->viewport(), window->StringGrid1->viewport()}) {
         QWidget* target = over;
         while (target && !target->acceptDrops())
             target = target->parentWidget();

@@ -29,7 +29,7 @@ protected:
     void typeAndCompute()
     {
         typeSmallDataSet();
-        window->SpeedButton2->click();
+        button(u"Вычислить")->click();
         ASSERT_EQ(window->Label2->text(), u"a=0,500000"_s);
     }
 
@@ -62,6 +62,8 @@ class WholeTableCommandUndoTest : public MainWindowUndoTest,
                                   public ::testing::WithParamInterface<WholeTableCommand> {
 public:
     // For the commands of the table below.
+    using MainWindowUndoTest::action;
+    using MainWindowUndoTest::button;
     using MainWindowUndoTest::dropOnto;
     using MainWindowUndoTest::openChoice;
     using MainWindowUndoTest::path;
@@ -87,19 +89,19 @@ TEST_P(WholeTableCommandUndoTest, CtrlZBringsBackTheTableAndCtrlShiftZTheCommand
     EXPECT_EQ(shown(), after);
     undo();
     EXPECT_EQ(shown(), before);
-    window->SpeedButton2->click();  // the data brought back compute as before
+    button(u"Вычислить")->click();  // the data brought back compute as before
     EXPECT_EQ(window->Label2->text(), u"a=0,500000"_s);
     EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
 }
 
 const WholeTableCommand kWholeTableCommands[] = {
-    {"New", [](WholeTableCommandUndoTest& test) { test.window->SpeedButton5->click(); }},
-    {"Clear", [](WholeTableCommandUndoTest& test) { test.window->N5->trigger(); }},
+    {"New", [](WholeTableCommandUndoTest& test) { test.button(u"Новая")->click(); }},
+    {"Clear", [](WholeTableCommandUndoTest& test) { test.action(u"Очистить")->trigger(); }},
     {"Load",
      [](WholeTableCommandUndoTest& test) {
          test.write(test.path(u"data.txt"_s), "5:6:7\n");
          test.openChoice = test.path(u"data.txt"_s);
-         test.window->SpeedButton6->click();
+         test.button(u"Окрыть")->click();
      }},
     {"Drop",
      [](WholeTableCommandUndoTest& test) {
@@ -122,7 +124,7 @@ TEST_F(MainWindowUndoTest, UndoGoesBackThroughTypedCellsBeforeTheCommandTheyFoll
 {
     typeAndCompute();
     const QStringList computed = shown();
-    window->N5->trigger();
+    action(u"Очистить")->trigger();
     const QStringList cleared = shown();
     typeIntoCell(window->StringGrid1, 1, 1, u"5"_s);
     const QStringList typed = shown();
@@ -140,7 +142,7 @@ TEST_F(MainWindowUndoTest, UndoGoesBackThroughTypedCellsBeforeTheCommandTheyFoll
     // A change after an undo drops what was undone.
     undo();
     typeIntoCell(window->StringGrid1, 2, 1, u"6"_s);
-    EXPECT_FALSE(window->N21->isEnabled());
+    EXPECT_FALSE(action(u"Повторить")->isEnabled());
     redo();
     EXPECT_EQ(cellText(window->StringGrid1, 1, 1), u""_s);
     EXPECT_EQ(cellText(window->StringGrid1, 2, 1), u"6"_s);
@@ -162,7 +164,7 @@ TEST_F(MainWindowUndoTest, CountChangesAreStepsSoTypedRowsComeBackWithThem)
     undo();  // the count, typed in one go
     EXPECT_EQ(window->LabeledEdit1->text(), u"1"_s);
     EXPECT_EQ(window->StringGrid1->model()->rowCount(), 1);
-    EXPECT_FALSE(window->N20->isEnabled());
+    EXPECT_FALSE(action(u"Отменить")->isEnabled());
     redo();
     redo();
     EXPECT_EQ(window->LabeledEdit1->text(), u"3"_s);
@@ -176,28 +178,28 @@ TEST_F(MainWindowUndoTest, TheEditMenuNamesWhatItUndoesAndKeepsWhatChangedNothin
     for (const QAction* menu : window->menuBar()->actions())
         menus.append(menu->text().remove(QLatin1Char('&')));
     EXPECT_EQ(menus.mid(0, 3), (QStringList{u"Файл"_s, u"Правка"_s, u"Окна"_s}));
-    EXPECT_EQ(window->N20->text(), u"&Отменить"_s);
-    EXPECT_FALSE(window->N20->isEnabled());
-    EXPECT_FALSE(window->N21->isEnabled());
-    EXPECT_EQ(window->N20->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Z));
-    EXPECT_EQ(window->N21->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
+    EXPECT_EQ(action(u"Отменить")->text(), u"&Отменить"_s);
+    EXPECT_FALSE(action(u"Отменить")->isEnabled());
+    EXPECT_FALSE(action(u"Повторить")->isEnabled());
+    EXPECT_EQ(action(u"Отменить")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Z));
+    EXPECT_EQ(action(u"Повторить")->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
 
     // Commands that change nothing are no step: «Очистить» on one row, a refused paste.
-    window->N5->trigger();
+    action(u"Очистить")->trigger();
     StringGrid* grid = window->StringGrid1;
     grid->setCurrentIndex(grid->model()->index(0, model::ObservationColumn::kY));
     QGuiApplication::clipboard()->setText(u"1\tx\n"_s);
     deliver([grid] { QTest::keySequence(grid, QKeySequence::Paste); });
     EXPECT_EQ(errors.size(), 1);
-    EXPECT_FALSE(window->N20->isEnabled());
+    EXPECT_FALSE(action(u"Отменить")->isEnabled());
 
     typeAndCompute();
-    window->N5->trigger();
-    EXPECT_EQ(window->N20->text(), u"&Отменить «Очистить»"_s);
-    window->N20->trigger();
+    action(u"Очистить")->trigger();
+    EXPECT_EQ(action(u"Отменить")->text(), u"&Отменить «Очистить»"_s);
+    action(u"Отменить")->trigger();
     EXPECT_EQ(window->LabeledEdit1->text(), u"3"_s);
-    EXPECT_EQ(window->N21->text(), u"&Повторить «Очистить»"_s);
-    window->N21->trigger();
+    EXPECT_EQ(action(u"Повторить")->text(), u"&Повторить «Очистить»"_s);
+    action(u"Повторить")->trigger();
     EXPECT_EQ(window->LabeledEdit1->text(), u"1"_s);
 }
 

@@ -39,7 +39,7 @@ protected:
     void open(const QString& file)
     {
         openChoice = file;
-        window->SpeedButton6->click();
+        button(u"Окрыть")->click();
         openChoice.clear();
     }
 
@@ -63,7 +63,7 @@ protected:
 
 TEST_F(RememberedFilesTest, DialogsStartWhereAFileWasLastOpenedOrSaved)
 {
-    window->SpeedButton6->click();
+    button(u"Окрыть")->click();
     ASSERT_EQ(requests.size(), 1);
     // The documents folder, or the home folder where there is none.
     const QString documentsLocation = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
@@ -74,23 +74,23 @@ TEST_F(RememberedFilesTest, DialogsStartWhereAFileWasLastOpenedOrSaved)
                              "документы (*.txt);;Таблицы (*.csv *.xlsx *.ods)"));
 
     open(writeFile(u"in/data.txt"_s));
-    window->SpeedButton7->click();  // cancelled
+    button(u"Сохранить")->click();  // cancelled
     EXPECT_EQ(requests.back().folder, path(u"in"_s));
     EXPECT_EQ(requests.back().filter, QStringLiteral("Текстовые документы (*.txt)"));
 
     QDir().mkpath(path(u"pictures"_s));
     typeSmallDataSet();  // a report is made of data that compute
     saveChoice = path(u"pictures/chart.png"_s);
-    window->N14->trigger();
-    window->N15->trigger();
+    action(u"Сохранить график…")->trigger();
+    action(u"Сохранить отчёт…")->trigger();
     EXPECT_EQ(requests.back().folder, path(u"pictures"_s));
 
     // A new window, as after a restart, starts there too; a folder since removed is not offered.
     window = std::make_unique<TForm1>();
-    window->SpeedButton6->click();
+    button(u"Окрыть")->click();
     EXPECT_EQ(requests.back().folder, path(u"pictures"_s));
     QDir(path(u"pictures"_s)).removeRecursively();
-    window->SpeedButton6->click();
+    button(u"Окрыть")->click();
     EXPECT_EQ(requests.back().folder, documents);
     EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
 }
@@ -110,7 +110,7 @@ TEST_F(RememberedFilesTest, RecentFilesListTheLastFiveNewestFirstOnce)
         open(name);
     open(files[2]);  // again: moves to the top, not listed twice
     saveChoice = path(u"saved & kept.txt"_s);
-    window->SpeedButton7->click();
+    button(u"Сохранить")->click();
 
     const auto entry = [](int number, const QString& name) {
         return QStringLiteral("&%1 %2").arg(number).arg(
@@ -132,7 +132,7 @@ TEST_F(RememberedFilesTest, ARecentFileLoadsAndOneThatVanishedIsReportedAndDropp
     const QString gone = writeFile(u"gone.txt"_s, 4);
     open(kept);
     open(gone);
-    window->SpeedButton5->click();
+    button(u"Новая")->click();
 
     recentEntries().at(1)->trigger();
     EXPECT_EQ(window->LabeledEdit1->text(), u"3"_s);
@@ -176,7 +176,7 @@ TEST_F(RememberedFilesTest, AFileNamedInAnOldCodePageOpensEveryWay)
     recentEntries().front()->trigger();
     EXPECT_EQ(window->LabeledEdit1->text(), u"3"_s);
 
-    window->SpeedButton5->click();
+    button(u"Новая")->click();
     // As a desktop sends it: the name's bytes percent-encoded.
     const QByteArray address = "file://" + QByteArray::fromStdString(name).toPercentEncoding("/");
     EXPECT_TRUE(dropOnto({QUrl::fromEncoded(address)})) << address.toStdString();
@@ -197,8 +197,9 @@ TEST_F(RememberedFilesTest, MenusHaveMnemonicsAndTheSpinnerAndChartsHaveNames)
     for (const QChar letter : letters)
         EXPECT_EQ(letters.count(letter), 1) << letters.toStdString();
 
-    for (const QWidget* named : std::initializer_list<const QWidget*>{
-             window->UpDown1->upButton(), window->UpDown1->downButton(), window->Chart1, window->Chart2})
+    for (const QWidget* named :
+         std::initializer_list<const QWidget*>{window->UpDown1->upButton(), window->UpDown1->downButton(),
+                                               window->Chart1, window->residualChart})
         EXPECT_FALSE(named->accessibleName().isEmpty()) << named->metaObject()->className();
     EXPECT_NE(window->UpDown1->upButton()->accessibleName(), window->UpDown1->downButton()->accessibleName());
 }

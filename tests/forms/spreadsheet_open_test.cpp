@@ -45,7 +45,7 @@ protected:
     void open(const QString& file)
     {
         openChoice = file;
-        window->SpeedButton6->click();
+        button(u"Окрыть")->click();
     }
 
     // Each observation row as "year|Y|K|L".
@@ -77,7 +77,7 @@ TEST_F(SpreadsheetOpenTest, AsksForTheColumnsOfATableWithHeadersAndLoadsTheYears
     ASSERT_EQ(offered.size(), 1u);
     EXPECT_EQ(offered[0], (ColumnPick{0, true, 1, 3, 0, 2}));
     EXPECT_EQ(rows(), (QStringList{u"1928|2|1|1"_s, u"1929|3,5|2|1"_s, u"1930|8|8|2"_s}));
-    window->SpeedButton2->click();
+    button(u"Вычислить")->click();
     EXPECT_EQ(window->Label2->text(), u"a=0,500000"_s);
 }
 
@@ -163,14 +163,14 @@ TEST_F(SpreadsheetOpenTest, SavesTheCalculationAsASpreadsheetOnceComputed)
 {
     typeSmallDataSet();
     saveChoice = path(u"calculation"_s);
-    window->N16->trigger();
+    action(u"Сохранить расчёт в таблицу…")->trigger();
     ASSERT_EQ(errors.size(), 1);
     EXPECT_TRUE(errors[0].contains(u"Сначала нажмите «Вычислить»"_s)) << errors[0].toStdString();
     EXPECT_FALSE(QFile::exists(path(u"calculation.xlsx"_s)));
 
     errors.clear();
-    window->SpeedButton2->click();
-    window->N16->trigger();
+    button(u"Вычислить")->click();
+    action(u"Сохранить расчёт в таблицу…")->trigger();
     EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
     const QByteArray saved = contents(path(u"calculation.xlsx"_s));
     const model::Sheet sheet =

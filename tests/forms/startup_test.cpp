@@ -39,7 +39,7 @@ TEST_F(StartupTest, ExitButtonEndsTheProgramAlthoughOtherWindowsExist)
     CreateWindows();
     Form1->workbook().observations.setCell(model::ObservationColumn::kY, 1,
                                            "123");  // unsaved data: no question is asked
-    QTimer::singleShot(0, Form1->SpeedButton9, &QToolButton::click);
+    QTimer::singleShot(0, buttonIn(*Form1, u"Выход"), &QAbstractButton::click);
     QTimer watchdog;
     watchdog.setSingleShot(true);
     QObject::connect(&watchdog, &QTimer::timeout, [] { QCoreApplication::exit(2); });

@@ -54,7 +54,7 @@ TEST_F(WindowMenuTest, MenuBarSitsAboveTheUnchangedClientArea)
     EXPECT_EQ(Form1->centralWidget()->size(), QSize(872, 629));
     EXPECT_EQ(Form1->centralWidget()->y(), bar->height());
     EXPECT_EQ(Form1->height(), 629 + bar->height());
-    EXPECT_EQ(Form1->N11->shortcut(), QKeySequence(Qt::Key_F1));
+    EXPECT_EQ(actionIn(*Form1, u"Инструкция")->shortcut(), QKeySequence(Qt::Key_F1));
 }
 
 TEST_F(WindowMenuTest, OnAShortScreenTheTablesGiveUpRowsAndThenTheClientAreaScrolls)
@@ -105,7 +105,8 @@ TEST_F(WindowMenuTest, OnAShortScreenTheTablesGiveUpRowsAndThenTheClientAreaScro
 
 TEST_F(WindowMenuTest, CommandsOpenTheForecastAndInstructionWindows)
 {
-    const std::pair<QAction*, QWidget*> commands[] = {{Form1->N10, Form4}, {Form1->N11, Form2}};
+    const std::pair<QAction*, QWidget*> commands[] = {{actionIn(*Form1, u"Прогнозирование…"), Form4},
+                                                      {actionIn(*Form1, u"Инструкция"), Form2}};
     for (const auto& [action, window] : commands) {
         action->trigger();
         EXPECT_TRUE(window->isVisible()) << action->text().toStdString();
@@ -119,7 +120,7 @@ TEST_F(WindowMenuTest, CommandsOpenTheForecastAndInstructionWindows)
 // the main window's pages.
 TEST_F(WindowMenuTest, TheInstructionNamesEveryCommandAndPage)
 {
-    Form1->N11->trigger();
+    actionIn(*Form1, u"Инструкция")->trigger();
     const QString instruction = Form2->RichEdit1->toPlainText();
     QStringList captions;
     std::function<void(const QList<QAction*>&)> addMenu = [&](const QList<QAction*>& actions) {
@@ -133,7 +134,7 @@ TEST_F(WindowMenuTest, TheInstructionNamesEveryCommandAndPage)
     };
     addMenu(Form1->menuBar()->actions());
     addMenu(Form1->PopupMenu1->actions());
-    addMenu(Form1->PopupMenu2->actions());
+    addMenu(Form1->chartMenu->actions());
     for (const QWidget* window : std::initializer_list<const QWidget*>{Form1, Form4})
         for (const QToolButton* button : window->findChildren<QToolButton*>())
             if (!button->text().trimmed().isEmpty())
@@ -161,22 +162,22 @@ TEST_F(WindowMenuTest, AboutCommandShowsTheBoxModally)
         shownModal = AboutBox1->isVisible() && QApplication::activeModalWidget() == AboutBox1;
         AboutBox1->OKButton->click();
     });
-    Form1->N12->trigger();
+    actionIn(*Form1, u"О программе…")->trigger();
     EXPECT_TRUE(shownModal);
     EXPECT_FALSE(AboutBox1->isVisible());
 }
 
 TEST_F(WindowMenuTest, MethodPageCommandOpensWhatTheToolbarButtonOpens)
 {
-    Form1->N13->trigger();
-    Form1->SpeedButton8->click();
+    actionIn(*Form1, u"Страница о методе")->trigger();
+    buttonIn(*Form1, u"О программе")->click();
     ASSERT_EQ(openedUrls.size(), 2);
     EXPECT_EQ(openedUrls[0], openedUrls[1]);
 }
 
 TEST_F(WindowMenuTest, AboutOpensTheMethodPageShippedWithTheProgramInTheBrowser)
 {
-    Form1->SpeedButton8->click();
+    buttonIn(*Form1, u"О программе")->click();
     ASSERT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
     ASSERT_EQ(openedUrls.size(), 1);
     const QUrl page = openedUrls.front();
@@ -195,7 +196,7 @@ TEST_F(WindowMenuTest, AboutOpensTheMethodPageShippedWithTheProgramInTheBrowser)
 TEST_F(WindowMenuTest, WithoutABrowserTheMessageGivesTheMethodPagesPath)
 {
     browserOpens = false;
-    Form1->SpeedButton8->click();
+    buttonIn(*Form1, u"О программе")->click();
     ASSERT_EQ(openedUrls.size(), 1);
     ASSERT_EQ(errors.size(), 1);
     EXPECT_TRUE(errors.front().contains(QDir::toNativeSeparators(openedUrls.front().toLocalFile())))
@@ -205,7 +206,7 @@ TEST_F(WindowMenuTest, WithoutABrowserTheMessageGivesTheMethodPagesPath)
 TEST_F(WindowMenuTest, AMissingMethodPageIsNamedWithThePlacesLookedIn)
 {
     data_files::SetFolders({folder.path()});
-    Form1->SpeedButton8->click();
+    buttonIn(*Form1, u"О программе")->click();
     EXPECT_TRUE(openedUrls.isEmpty());
     ASSERT_EQ(errors.size(), 1);
     EXPECT_TRUE(errors.front().contains(QStringLiteral("«method.html»"))) << errors.front().toStdString();
