@@ -33,6 +33,12 @@ const char* WriteFixed(char* first, char* last, double value, int decimals)
     return std::to_chars(first, last, value, std::chars_format::fixed, decimals).ptr;
 }
 
+// d.ddd…e±xx with `decimals` digits after the point.
+const char* WriteScientific(char* first, char* last, double value, int decimals)
+{
+    return std::to_chars(first, last, value, std::chars_format::scientific, decimals).ptr;
+}
+
 std::from_chars_result ReadDouble(const char* first, const char* last, double& value)
 {
     return std::from_chars(first, last, value);
@@ -43,6 +49,12 @@ std::from_chars_result ReadDouble(const char* first, const char* last, double& v
 const char* WriteFixed(char* first, const char* last, double value, int decimals)
 {
     const int written = std::snprintf(first, static_cast<std::size_t>(last - first), "%.*f", decimals, value);
+    return first + std::clamp<std::ptrdiff_t>(written, 0, last - first - 1);
+}
+
+const char* WriteScientific(char* first, const char* last, double value, int decimals)
+{
+    const int written = std::snprintf(first, static_cast<std::size_t>(last - first), "%.*e", decimals, value);
     return first + std::clamp<std::ptrdiff_t>(written, 0, last - first - 1);
 }
 
@@ -98,6 +110,30 @@ Decimal DigitsAt(double value, int decimals)
     return result;
 }
 
+// The first `significant` significant digits of |value| (correctly rounded
+// there): ±0.digits × 10^point with leading zeros removed.
+Decimal SignificantDigits(double value, int significant)
+{
+    std::array<char, 64> buffer;
+    const char* end =
+        WriteScientific(buffer.data(), buffer.data() + buffer.size(), std::fabs(value), significant - 1);
+    const std::string_view text(buffer.data(), static_cast<std::size_t>(end - buffer.data()));
+    const std::size_t e = text.find('e');
+    if (value == 0 || e == std::string_view::npos) {
+        return {};
+    }
+    Decimal result;
+    result.digits.assign(1, text.front());
+    if (e > 2) {
+        result.digits.append(text.substr(2, e - 2));
+    }
+    int exponent = 0;
+    const std::string_view power = text.substr(e + (text[e + 1] == '+' ? 2 : 1));
+    std::from_chars(power.data(), power.data() + power.size(), exponent);
+    result.point = exponent + 1;
+    return result;
+}
+
 // Rounds the exact value of a finite double to at most maxSignificant
 // significant digits and maxDecimals decimals, a dropped half away from zero.
 Decimal RoundExact(double value, int maxSignificant, int maxDecimals)
@@ -106,16 +142,15 @@ Decimal RoundExact(double value, int maxSignificant, int maxDecimals)
     // exact up to it unless the guard places read all zeros (an exact zero
     // tail or a carry out of nines); only then are all 1074 places needed.
     constexpr int kGuard = 7;
-    Decimal result;
-    bool exact = maxDecimals + 1 + kGuard >= kExactDecimals;
-    if (!exact) {
-        result = DigitsAt(value, maxDecimals + 1 + kGuard);
-        const int keep = std::min(maxSignificant, result.point + maxDecimals);
-        const auto tail = static_cast<std::size_t>(std::max(keep, 0)) + 1;
-        exact = result.digits.empty() || tail >= result.digits.size()
-                || result.digits.find_first_not_of('0', tail) == std::string::npos;
-    }
-    if (exact) {
+    // Where the decimals do not bound the digits kept, the guard places
+    // follow the last significant digit kept.
+    Decimal result = maxDecimals + 1 + kGuard >= kExactDecimals
+                         ? SignificantDigits(value, maxSignificant + 1 + kGuard)
+                         : DigitsAt(value, maxDecimals + 1 + kGuard);
+    const auto tail =
+        static_cast<std::size_t>(std::max(std::min(maxSignificant, result.point + maxDecimals), 0)) + 1;
+    if (result.digits.empty() || tail >= result.digits.size()
+        || result.digits.find_first_not_of('0', tail) == std::string::npos) {
         result = DigitsAt(value, kExactDecimals);
         if (result.digits.empty()) {
             return {};

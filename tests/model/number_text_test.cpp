@@ -335,6 +335,43 @@ TEST(FormatGeneral, WritesFifteenSignificantDigits)
     }
 }
 
+// Where no half is dropped exactly, the 15 significant digits are printf's
+// correctly rounded ones, at every magnitude a double has.
+TEST(FormatGeneral, WritesTheCorrectlyRoundedDigits)
+{
+    std::uint64_t state = 1974;
+    for (int i = 0; i < 20000; ++i) {
+        state = state * 6364136223846793005u + 1442695040888963407u;
+        const double exponent = static_cast<double>((state >> 11) % 1000000) / 1000000 * 627 - 320;
+        const double value = ((state & 1) != 0 ? -1 : 1) * std::pow(10.0, exponent);
+        // An exact half at the 16th digit is rounded away from zero, not to even as printf does.
+        std::array<char, 96> exact;
+        std::snprintf(exact.data(), exact.size(), "%.60e", std::fabs(value));
+        if (std::string(exact.data()).substr(16, 45) == "5" + std::string(44, '0'))
+            continue;
+        std::array<char, 64> printed;
+        std::snprintf(printed.data(), printed.size(), "%.14e", value);
+        // d.dddddddddddddde±x: its significant digits.
+        const std::string text = printed.data();
+        const std::size_t e = text.find('e');
+        const bool negative = text.front() == '-';
+        std::string digits = text.substr(negative ? 1 : 0, e - (negative ? 1 : 0));
+        digits.erase(1, 1);
+        digits.erase(digits.find_last_not_of('0') + 1);
+        SCOPED_TRACE(testing::Message() << std::hexfloat << value);
+        const std::string written = FormatGeneral(value, ',');
+        // The digits FormatGeneral wrote, without sign, separator, leading zeros and exponent.
+        std::string writtenDigits;
+        for (const char c : written.substr(0, written.find('E')))
+            if (c >= '0' && c <= '9')
+                writtenDigits += c;
+        writtenDigits.erase(0, writtenDigits.find_first_not_of('0'));
+        writtenDigits.erase(writtenDigits.find_last_not_of('0') + 1);
+        EXPECT_EQ(writtenDigits, digits) << written;
+        EXPECT_EQ(written.front() == '-', negative) << written;
+    }
+}
+
 TEST(FormatNumbers, WriteNonFiniteValuesAsWords)
 {
     const struct {
