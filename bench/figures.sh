@@ -4,6 +4,7 @@
 # - «Вычислить», the whole command, at 24, 100, 1 000, 10 000 and 100 000 rows:
 #   the model's benchmark, the command-line report (time and peak memory) and
 #   the window from the click to the repaint, then a scroll to the table's end;
+# - «Открыть» and a typed count at 100 000 and 1 000 000 rows;
 # - whole-table commands on a large table and the memory their undo steps keep.
 # Builds in Release in build/bench (or $COBB_BENCH_BUILD).
 set -euo pipefail
@@ -13,7 +14,7 @@ cobb_ensure_packages "${COBB_PACKAGES[@]}" "${COBB_TEST_PACKAGES[@]}" hyperfine 
 
 build=${COBB_BENCH_BUILD:-build/bench}
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DCOBB_BUILD_BENCHMARKS=ON >/dev/null
-cmake --build "$build" --target startup_probe compute_probe cobb-douglas-cli estimation_bench history_bench \
+cmake --build "$build" --target startup_probe compute_probe cobb-douglas-cli estimation_bench history_bench load_bench \
     -j"$(cobb_jobs)" >/dev/null
 
 # Peak resident memory in MB over five runs of a command, the largest.
@@ -60,16 +61,20 @@ echo "== «Вычислить», the whole command (model, CPU time)"
     --benchmark_report_aggregates_only=true
 
 echo "== «Вычислить» by rows: command-line report and window"
-printf '%8s  %12s  %10s  %s\n' rows "cli time" "cli peak" "window (compute, scroll)"
+printf '%8s  %12s  %10s  %10s  %s\n' rows "cli time" "cli peak" "json peak" "window (compute, scroll)"
 for rows in 24 100 1000 10000 100000; do
     file=$data/rows-$rows.txt
     observations "$rows" >"$file"
     /usr/bin/time -f '%e' -o "$data/time" "$cli" --separator , "$file" >/dev/null 2>&1
     seconds=$(tail -n 1 "$data/time")
     peak=$(peak_mb "$cli" --separator , "$file")
+    json_peak=$(peak_mb "$cli" --json --separator , "$file")
     window=$("$build/bench/compute_probe" "$file" 2>/dev/null | tail -n 1)
-    printf '%8s  %10s s  %10s  %s\n' "$rows" "$seconds" "$peak" "$window"
+    printf '%8s  %10s s  %10s  %10s  %s\n' "$rows" "$seconds" "$peak" "$json_peak" "$window"
 done
+
+echo "== «Открыть» on an observation file and a count typed (model)"
+"$build/bench/load_bench"
 
 echo "== whole-table commands and their undo steps"
 "$build/bench/history_bench"
