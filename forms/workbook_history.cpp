@@ -13,7 +13,8 @@
 namespace {
 
 // Steps this many back, fewer when they would take more than the byte
-// limit; a whole-table step keeps one copy of the workbook.
+// limit; a whole-table step keeps one copy of the workbook, sharing the
+// cells that did not change.
 constexpr int kUndoLimit = 100;
 
 enum StepId { kCountStep = 1 };
@@ -64,7 +65,8 @@ private:
 
 namespace {
 
-// What a workbook kept by a step holds: its tables and the results by row.
+// What a workbook kept by a step holds: its tables (their share of the cells
+// they share with other workbooks) and the results by row.
 std::size_t WorkbookBytes(const model::Workbook& book)
 {
     std::size_t bytes =
@@ -88,12 +90,14 @@ public:
     {
     }
 
-    std::size_t bytes() const override { return m_bytes; }
+    // Counted again each time: the cells it shares with the workbook shown
+    // and with other steps become its own as those change theirs.
+    std::size_t bytes() const override { return WorkbookBytes(*m_other); }
     HistoryStep* copy() const override { return new WorkbookStep(history(), text(), m_other); }
 
 private:
     WorkbookStep(WorkbookHistory& history, const QString& name, std::shared_ptr<model::Workbook> other)
-        : HistoryStep(history, name), m_other(std::move(other)), m_bytes(WorkbookBytes(*m_other))
+        : HistoryStep(history, name), m_other(std::move(other))
     {
     }
 
@@ -102,11 +106,9 @@ private:
         model::Workbook shown = book();
         book() = *m_other;
         *m_other = std::move(shown);
-        m_bytes = WorkbookBytes(*m_other);
     }
 
     std::shared_ptr<model::Workbook> m_other;
-    std::size_t m_bytes;  // counted once, not on every step pushed after it
 };
 
 class CellStep : public HistoryStep {

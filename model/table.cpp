@@ -6,8 +6,20 @@
 #include <algorithm>
 #include <numeric>
 #include <string>
+#include <utility>
 
 namespace model {
+
+namespace {
+
+// What a text takes besides its std::string: nothing while it fits inside.
+// Not constexpr: the web build's libc++ 13 has no constexpr std::string.
+std::size_t TextBytes(const std::string& text)
+{
+    return text.capacity() > std::string().capacity() ? text.capacity() + 1 : 0;
+}
+
+}  // namespace
 
 Table::Table(int columnCount, int rowCount)
     : m_columnCount(columnCount), m_rowCount(0),
@@ -19,8 +31,14 @@ Table::Table(int columnCount, int rowCount)
 }
 
 Table::Table(const Table& other)
-    : m_columnCount(other.m_columnCount), m_rowCount(other.m_rowCount), m_cells(other.m_cells),
+    : m_columnCount(other.m_columnCount), m_rowCount(other.m_rowCount), m_blocks(other.m_blocks),
       m_columnWidths(other.m_columnWidths)
+{
+}
+
+Table::Table(Table&& other) noexcept
+    : m_columnCount(other.m_columnCount), m_rowCount(other.m_rowCount), m_blocks(std::move(other.m_blocks)),
+      m_columnWidths(std::move(other.m_columnWidths))
 {
 }
 
@@ -33,11 +51,17 @@ Table& Table::operator=(const Table& other)
     if (other.m_columnCount != m_columnCount)
         throw std::invalid_argument("a table takes the cells of a table of as many columns only");
     setRowCount(other.m_rowCount);
-    for (int row = 0; row < m_rowCount; ++row)
+    for (int row = 0; row < m_rowCount; ++row) {
+        // A block both share is alike: its rows are passed over at once.
+        if (row % kBlockRows == 0 && m_blocks[blockOf(row)] == other.m_blocks[blockOf(row)]) {
+            row += kBlockRows - 1;
+            continue;
+        }
         for (int column = 0; column < m_columnCount; ++column)
-            setCell(column, row, other.m_cells[at(column, row)]);
+            setCell(column, row, other.cell(column, row));
+    }
     // The shown rows are alike by now: what is left are the hidden ones, which no listener sees.
-    m_cells = other.m_cells;
+    m_blocks = other.m_blocks;
     for (int column = 0; column < m_columnCount; ++column)
         if (columnWidth(column) != other.columnWidth(column))
             setColumnWidth(column, other.columnWidth(column));
@@ -46,19 +70,25 @@ Table& Table::operator=(const Table& other)
 
 std::size_t Table::bytes() const
 {
-    // A short text lives inside its std::string; a longer one in a block of its capacity.
-    // Not constexpr: the web build's libc++ 13 has no constexpr std::string.
-    const std::size_t kInPlace = std::string().capacity();
-    std::size_t total = m_cells.size() * sizeof(std::string);
-    for (const std::string& text : m_cells)
-        total += text.capacity() > kInPlace ? text.capacity() + 1 : 0;
+    std::size_t total = m_blocks.capacity() * sizeof(m_blocks.front());
+    for (const auto& block : m_blocks) {
+        const std::size_t blockBytes =
+            sizeof(Block) + block->cells.size() * sizeof(std::string) + block->textBytes;
+        total += blockBytes / static_cast<std::size_t>(block.use_count());
+    }
     return total;
 }
 
 bool Table::operator==(const Table& other) const
 {
-    return m_columnCount == other.m_columnCount && m_rowCount == other.m_rowCount && m_cells == other.m_cells
-           && m_columnWidths == other.m_columnWidths;
+    if (m_columnCount != other.m_columnCount || m_rowCount != other.m_rowCount
+        || m_columnWidths != other.m_columnWidths || m_blocks.size() != other.m_blocks.size())
+        return false;
+    for (std::size_t block = 0; block < m_blocks.size(); ++block)
+        if (m_blocks[block] != other.m_blocks[block]
+            && m_blocks[block]->cells != other.m_blocks[block]->cells)
+            return false;
+    return true;
 }
 
 void Table::setRowCount(int rowCount)
@@ -67,8 +97,10 @@ void Table::setRowCount(int rowCount)
         throw std::invalid_argument("a table keeps at least its header row");
     if (rowCount == m_rowCount)
         return;
-    if (at(0, rowCount) > m_cells.size())
-        m_cells.resize(at(0, rowCount));
+    const std::size_t cellsInBlock =
+        static_cast<std::size_t>(kBlockRows) * static_cast<std::size_t>(m_columnCount);
+    while (m_blocks.size() <= blockOf(rowCount - 1))
+        m_blocks.push_back(std::make_shared<Block>(Block{std::vector<std::string>(cellsInBlock), 0}));
     if (m_listener)
         m_listener->rowCountAboutToChange(m_rowCount, rowCount);
     m_rowCount = rowCount;
@@ -86,16 +118,21 @@ void Table::checkAddress(int column, int row) const
 const std::string& Table::cell(int column, int row) const
 {
     checkAddress(column, row);
-    return m_cells[at(column, row)];
+    return m_blocks[blockOf(row)]->cells[inBlock(column, row)];
 }
 
 void Table::setCell(int column, int row, std::string text)
 {
-    checkAddress(column, row);
-    std::string& stored = m_cells[at(column, row)];
-    if (stored == text)
+    if (cell(column, row) == text)
         return;
+    std::shared_ptr<Block>& block = m_blocks[blockOf(row)];
+    // Written into a block of its own: the tables that shared it keep theirs.
+    if (block.use_count() > 1)
+        block = std::make_shared<Block>(*block);
+    std::string& stored = block->cells[inBlock(column, row)];
+    block->textBytes -= TextBytes(stored);
     stored = std::move(text);
+    block->textBytes += TextBytes(stored);
     if (m_listener)
         m_listener->cellChanged(column, row);
 }

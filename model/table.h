@@ -1,8 +1,8 @@
 #pragma once
 
 #include <cstddef>
-#include <deque>
 #include <initializer_list>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -32,8 +32,10 @@ public:
     // A copy has the other's rows, hidden ones too, and column widths, but no
     // listener: a listener follows one table. Assigning keeps this table's
     // listener and tells it of every row count, cell and width that changes;
-    // both tables must have the same columns.
+    // both tables must have the same columns. A table moved from may only be
+    // destroyed.
     Table(const Table& other);
+    Table(Table&& other) noexcept;
     Table& operator=(const Table& other);
     // Alike in row count, cells (hidden rows too) and column widths.
     bool operator==(const Table& other) const;
@@ -49,7 +51,9 @@ public:
     // Writes the empty text into every column of the row.
     void eraseRow(int row);
 
-    // The memory its cells take, hidden rows too.
+    // The memory its cells take, hidden rows too; cells it shares with copies
+    // of it count their share, so that the tables sharing them add up to the
+    // memory they take.
     std::size_t bytes() const;
 
     int columnWidth(int column) const;
@@ -63,20 +67,31 @@ public:
     void setListener(TableListener* listener) { m_listener = listener; }
 
 private:
+    // The cells of kBlockRows rows, row after row, and what their texts take
+    // besides.
+    struct Block {
+        std::vector<std::string> cells;
+        std::size_t textBytes = 0;
+    };
+    static constexpr int kBlockRows = 256;
+
     void checkAddress(int column, int row) const;
-    std::size_t at(int column, int row) const
+    static std::size_t blockOf(int row) { return static_cast<std::size_t>(row / kBlockRows); }
+    std::size_t inBlock(int column, int row) const
     {
-        return static_cast<std::size_t>(row) * static_cast<std::size_t>(m_columnCount)
+        return static_cast<std::size_t>(row % kBlockRows) * static_cast<std::size_t>(m_columnCount)
                + static_cast<std::size_t>(column);
     }
 
     int m_columnCount;
     int m_rowCount;
-    // The cells of every row ever shown, row after row; rows beyond
-    // m_rowCount are the hidden ones. In blocks of a few rows: a million
-    // rows are not a million allocations, and a row added (the "Sum" row)
-    // moves none of the others.
-    std::deque<std::string> m_cells;
+    // The cells of every row ever shown, in blocks of kBlockRows rows; rows
+    // beyond m_rowCount are the hidden ones. A copy of the table shares the
+    // blocks, and a block is copied only when a table sharing it writes into
+    // it: an undo step that keeps the table costs the blocks changed since,
+    // not a copy of every cell. A million rows are not a million
+    // allocations, and a row added (the "Sum" row) moves none of the others.
+    std::vector<std::shared_ptr<Block>> m_blocks;
     std::vector<int> m_columnWidths;
     TableListener* m_listener = nullptr;
 };

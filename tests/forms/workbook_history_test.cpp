@@ -19,20 +19,28 @@ struct ByteLimitCase {
 
 class WorkbookHistoryByteLimit : public testing::TestWithParam<ByteLimitCase> {};
 
+// Writes `text` into the second column of every data row of the three tables.
+void WriteEveryRow(model::Workbook& book, const std::string& text)
+{
+    for (model::Table* table : {&book.observations, &book.calculation, &book.fit})
+        for (int row = 1; row < table->rowCount(); ++row)
+            table->setCell(1, row, text);
+}
+
 // Five whole-table commands on a 1000-row table, each writing its number
-// into the first cell: the history keeps the newest steps that fit its
-// limit, each still undoing to the table before it, and always the newest.
+// into every row: the history keeps the newest steps that fit its limit,
+// each still undoing to the table before it, and always the newest.
 TEST_P(WorkbookHistoryByteLimit, KeepsTheNewestStepsThatFit)
 {
     const ByteLimitCase& c = GetParam();
     model::Workbook book;
     model::SetCountText(book, "1000");
+    book.fit.setRowCount(1001);
     const std::size_t copy = book.observations.bytes() + book.calculation.bytes() + book.fit.bytes();
     WorkbookHistory history(book, nullptr, static_cast<std::size_t>(c.copies * static_cast<double>(copy)));
     for (int step = 1; step <= 5; ++step)
-        history.runCommand(QStringLiteral("запись"), [&book, step] {
-            book.observations.setCell(model::ObservationColumn::kY, 1, std::to_string(step));
-        });
+        history.runCommand(QStringLiteral("запись"),
+                           [&book, step] { WriteEveryRow(book, std::to_string(step)); });
 
     EXPECT_EQ(history.count(), c.kept);
     for (int undone = 1; undone <= c.kept; ++undone) {
@@ -54,5 +62,25 @@ const ByteLimitCase kByteLimits[] = {
 };
 INSTANTIATE_TEST_SUITE_P(WorkbookHistory, WorkbookHistoryByteLimit, testing::ValuesIn(kByteLimits),
                          CaseName());
+
+// Commands that change a few cells of a large table keep only the cells
+// they changed: five of them fit where two whole copies would not.
+TEST(WorkbookHistory, StepsThatChangeACellShareTheRestOfTheTable)
+{
+    model::Workbook book;
+    model::SetCountText(book, "100000");
+    WriteEveryRow(book, "1");
+    const std::size_t copy = book.observations.bytes() + book.calculation.bytes() + book.fit.bytes();
+    WorkbookHistory history(book, nullptr, 2 * copy);
+    for (int step = 1; step <= 5; ++step)
+        history.runCommand(QStringLiteral("запись"), [&book, step] {
+            book.observations.setCell(model::ObservationColumn::kY, step * 10000, "x");
+        });
+    EXPECT_EQ(history.count(), 5);
+    for (int step = 5; step >= 1; --step) {
+        history.undo();
+        EXPECT_EQ(book.observations.cell(model::ObservationColumn::kY, step * 10000), "1");
+    }
+}
 
 }  // namespace

@@ -88,6 +88,34 @@ TEST(TableTest, AssigningACopyBringsBackHiddenRowsAndTellsTheViewOfEachChange)
     EXPECT_THROW(table = Table(3), std::invalid_argument);
 }
 
+// Copies of a large table share its cells until one of them writes: each
+// keeps its own texts, the view hears of the cells that differ only, and
+// the copies together take about the memory of one table.
+TEST(TableTest, CopiesOfALargeTableShareTheCellsNeitherChanged)
+{
+    Table table(3, 3001);
+    for (int row = 1; row < 3001; ++row)
+        table.setCell(1, row, "a text longer than fits inside a string " + std::to_string(row));
+    const std::size_t alone = table.bytes();
+    Table copy = table;
+    EXPECT_LT(table.bytes() + copy.bytes(), alone + alone / 100);
+
+    copy.setCell(2, 2000, "copy");
+    table.setCell(2, 10, "table");
+    EXPECT_EQ(copy.cell(2, 10), "");
+    EXPECT_EQ(table.cell(2, 2000), "");
+    EXPECT_FALSE(table == copy);
+    // Two blocks of a few hundred rows each are no longer shared.
+    EXPECT_LT(table.bytes() + copy.bytes(), alone + alone / 4);
+
+    RecordingListener view;
+    table.setListener(&view);
+    table = copy;
+    EXPECT_EQ(view.notices, (std::vector<std::string>{"cell 2,10", "cell 2,2000"}));
+    EXPECT_TRUE(table == copy);
+    EXPECT_EQ(table.cell(1, 3000), copy.cell(1, 3000));
+}
+
 struct CountCase {
     const char* name;
     std::string text;
