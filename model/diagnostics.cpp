@@ -211,6 +211,12 @@ Diagnostics ComputeDiagnostics(const Workbook& book, char separator)
     const int n = book.observations.rowCount() - 1;
     const double b = std::log(book.A);
     std::vector<double> x, z, y, k, l;
+    // Sized once: at a million rows regrowing these is a good part of the work.
+    const auto rows = static_cast<std::size_t>(std::max(n, 0));
+    for (std::vector<double>* column : {&x, &z, &y, &k, &l, &result.residuals})
+        column->reserve(rows);
+    result.years.reserve(rows);
+    result.marginal.reserve(rows);
     for (int row = 1; row <= n; ++row) {
         x.push_back(ParseNumber(book.calculation.cell(CalculationColumn::kX, row), separator));
         z.push_back(ParseNumber(book.calculation.cell(CalculationColumn::kZ, row), separator));
@@ -227,6 +233,7 @@ Diagnostics ComputeDiagnostics(const Workbook& book, char separator)
     result.leastSquaresA = CentredProducts(x, z) / CentredProducts(x, x);
     result.leastSquaresB = Mean(z) - result.leastSquaresA * Mean(x);
     std::vector<double> leastSquaresResiduals;
+    leastSquaresResiduals.reserve(x.size());
     for (std::size_t i = 0; i < x.size(); ++i)
         leastSquaresResiduals.push_back(z[i] - result.leastSquaresB - result.leastSquaresA * x[i]);
     result.tests = TestResiduals(x, leastSquaresResiduals);
@@ -367,6 +374,7 @@ std::vector<StatisticsLine> DiagnosticsLines(const Diagnostics& d, char separato
         return "Ŷ = " + figure(point.fitted) + "; MPK = " + figure(point.capital)
                + "; MPL = " + figure(point.labour);
     };
+    lines.reserve(lines.size() + 1 + d.marginal.size());
     lines.push_back({"При средних K и L", products(d.atMeans)});
     for (const MarginalProducts& point : d.marginal)
         lines.push_back({"    " + point.label, products(point)});

@@ -133,6 +133,7 @@ LevelSquares SquaresInLevels(const Workbook& book)
     std::vector<double> y;
     // A run that failed part way may have drawn one observed point more than fitted ones.
     const std::size_t points = std::min(book.observedSeries.size(), book.fittedSeries.size());
+    y.reserve(points);
     for (std::size_t i = 0; i < points; ++i) {
         y.push_back(book.observedSeries[i].value);
         squares.sumY += y.back();
@@ -151,6 +152,8 @@ Statistics ComputeStatistics(const Workbook& book, char separator)
     Statistics s;
     s.n = book.observations.rowCount() - 1;
     std::vector<double> x, z, lnL;
+    for (std::vector<double>* column : {&x, &z, &lnL})
+        column->reserve(static_cast<std::size_t>(std::max(s.n, 0)));
     bool positiveL = true;
     for (int row = 1; row <= s.n; ++row) {
         x.push_back(ParseNumber(book.calculation.cell(CalculationColumn::kX, row), separator));
