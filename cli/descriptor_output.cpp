@@ -11,7 +11,7 @@ namespace cli {
 namespace {
 
 // Large enough that writing costs few system calls, small beside any report.
-constexpr std::size_t kBlockBytes = 64 * 1024;
+constexpr std::size_t kBlockBytes = std::size_t{64} << 10;
 
 }  // namespace
 
@@ -55,7 +55,7 @@ void DescriptorOutput::close()
 {
     flushBuffer();
     if (m_failure)
-        throw *m_failure;
+        throw model::FileError(*m_failure);
     if (::close(m_descriptor) != 0)
         throw model::FileError(errno, model::FileAction::Write, m_name);
 }

@@ -74,7 +74,8 @@ std::size_t Table::bytes() const
     for (const auto& block : m_blocks) {
         const std::size_t blockBytes =
             sizeof(Block) + block->cells.size() * sizeof(std::string) + block->textBytes;
-        total += blockBytes / static_cast<std::size_t>(block.use_count());
+        // Each table holding the block, this one too, counts its share.
+        total += blockBytes / static_cast<std::size_t>(std::max(block.use_count(), 1L));
     }
     return total;
 }
