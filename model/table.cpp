@@ -36,10 +36,15 @@ Table::Table(const Table& other)
 {
 }
 
+// The table moved from is left with no rows, no cells and no widths: it may
+// still take another's (an undo swaps books with std::exchange, which assigns
+// to the book it has just moved from).
 Table::Table(Table&& other) noexcept
-    : m_columnCount(other.m_columnCount), m_rowCount(other.m_rowCount), m_blocks(std::move(other.m_blocks)),
-      m_columnWidths(std::move(other.m_columnWidths))
+    : m_columnCount(other.m_columnCount), m_rowCount(std::exchange(other.m_rowCount, 0)),
+      m_blocks(std::move(other.m_blocks)), m_columnWidths(std::move(other.m_columnWidths))
 {
+    other.m_blocks.clear();
+    other.m_columnWidths.clear();
 }
 
 // The listener is this table's own: it stays and is told of the changes.
@@ -62,6 +67,7 @@ Table& Table::operator=(const Table& other)
     }
     // The shown rows are alike by now: what is left are the hidden ones, which no listener sees.
     m_blocks = other.m_blocks;
+    m_columnWidths.resize(other.m_columnWidths.size(), kDefaultColumnWidth);
     for (int column = 0; column < m_columnCount; ++column)
         if (columnWidth(column) != other.columnWidth(column))
             setColumnWidth(column, other.columnWidth(column));

@@ -33,7 +33,7 @@ public:
     // listener: a listener follows one table. Assigning keeps this table's
     // listener and tells it of every row count, cell and width that changes;
     // both tables must have the same columns. A table moved from may only be
-    // destroyed.
+    // destroyed or assigned to.
     Table(const Table& other);
     Table(Table&& other) noexcept;
     Table& operator=(const Table& other);

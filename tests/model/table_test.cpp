@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -114,6 +115,24 @@ TEST(TableTest, CopiesOfALargeTableShareTheCellsNeitherChanged)
     EXPECT_EQ(view.notices, (std::vector<std::string>{"cell 2,10", "cell 2,2000"}));
     EXPECT_TRUE(table == copy);
     EXPECT_EQ(table.cell(1, 3000), copy.cell(1, 3000));
+}
+
+// An undo swaps books with std::exchange, which assigns to the book it has
+// just moved from: that table must still take the other's cells.
+TEST(TableTest, ATableMovedFromTakesAnothersCells)
+{
+    Table current(2, 600);
+    current.setCell(1, 599, "current");
+    Table earlier(2, 3);
+    earlier.setCell(1, 2, "earlier");
+
+    const Table undone = std::exchange(current, std::move(earlier));
+    EXPECT_EQ(undone.rowCount(), 600);
+    EXPECT_EQ(undone.cell(1, 599), "current");
+    EXPECT_EQ(current.rowCount(), 3);
+    EXPECT_EQ(current.cell(1, 2), "earlier");
+    current.setRowCount(600);
+    EXPECT_EQ(current.cell(1, 599), "") << "the rows hidden are the earlier table's, not the undone one's";
 }
 
 struct CountCase {
